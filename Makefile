@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # make run   builds the game and starts it
 # make test  builds everything and runs every test (also under the sanitizers)
 # make bench measures the game against this machine's limits

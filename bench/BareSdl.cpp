@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The yardstick for the game's start-up and idle cost: bare SDL brought up
 // the way the game brings it up (video, an 800 x 600 window, an accelerated
 // vsync renderer or else the software one), then black frames presented 60

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // zep-frame-bench: what one frame of the game costs on this machine, drawn by
 // the game's own code on the headless platform (the same SDL software
 // renderer the real window falls back to), against the same drawing done by

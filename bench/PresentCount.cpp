@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Preloaded into the real game by bench/run (LD_PRELOAD): counts the game's
 // steps and presents without touching the game, and keeps the figures in a
 // small file that bench/run maps in and reads at any moment from outside,

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Fuzz targets for the loaders of every file the game reads (clang's
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer), and the
 # program that writes their starting corpora. Built only with clang; run by

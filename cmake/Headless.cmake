@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # zep-headless: the real game on the headless platform, driven by a script
 # (tests/runner/ replays games with it); and the frame-cost benchmark's
 # programs (bench/run). Built beside zep in the build folder's root.

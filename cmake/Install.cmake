@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # `cmake --install BUILD --prefix P`: the game keeps its program, images and
 # music together in P/lib/zep/ (start-up finds them beside the real program
 # file), with a launcher link in P/bin, a desktop entry, AppStream metainfo,

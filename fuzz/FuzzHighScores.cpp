@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes as the game's highscore.ini. Reading a regular file
 // must always succeed and give what an independent, deliberately plain model
 // of the format gives; and whatever was read must survive a save and a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes through the game's music loader. It must either
 // refuse with a reason and leave no sound behind, or return sound the output
 // can play: a supported rate and channel count, whole frames, and no more

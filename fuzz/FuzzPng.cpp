@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Fuzz target: any bytes through the game's PNG loader and its colour key.
 // The decoder must either refuse with a reason and an empty image, or return
 // an image within the game's size limits whose pixel buffer fits it exactly;

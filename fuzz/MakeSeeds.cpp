@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Writes the starting corpora of the fuzz targets: small PNGs of every colour
 // type the game's image loader converts, short Ogg Vorbis pieces encoded here
 // with libvorbisenc, and a few high-score files. Everything is made by this

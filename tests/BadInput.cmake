@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # The bad-input matrix: the real program started on every broken file and
 # broken environment (tests/badinput/run.sh, one ctest entry per group so
 # they can run side by side, each under its own X server).

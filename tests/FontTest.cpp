@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Checks the built-in font keeps the layout the text drawing relies on: every
 // glyph stays inside its cell with the blank border that separates letters and
 // lines, capitals and digits share one baseline and height, and no two of the

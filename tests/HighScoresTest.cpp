@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The best-score file: how lines turn into numbers, how whole files read
 // (including hand-edited, foreign, huge and broken ones), the exact bytes the
 // game writes, and that a failed save never damages the old file.

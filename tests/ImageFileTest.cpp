@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The PNG decoder: every PNG flavour becomes the RGBA8 the renderer expects,
 // images without alpha get their black colour key, and bad bytes or bad
 // files give an error instead of a crash.

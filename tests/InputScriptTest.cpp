@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The headless runner's input scripts and shot requests: what is accepted,
 // and that every bad line is refused with its line number and a reason.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # The installed game (tests/install/): `cmake --install` into a prefix in the
 # build folder, the exact tree, the desktop entry and metainfo through their
 # validators, the game started through its launcher under Xvfb, and a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The menu: hot rectangles, the order of the tests, colours on screen and
 // starting a game of each size.
 #include <gtest/gtest.h>

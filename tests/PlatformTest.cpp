@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Real pixels from the headless platform: blending, tint, anchors, the colour
 // key, the font's sharp blocks and flat rectangles.
 #include <gtest/gtest.h>

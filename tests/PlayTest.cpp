@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The play screen frame by frame, on small boards built by hand.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Tests of the real program in real windows: each script starts its own Xvfb
 # on a display the server picks (so they can run side by side), runs a copy
 # of the built game in it, drives it with xdotool and reads screenshots with

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Scripted games replayed by zep-headless and compared with their expected
 # traces, state digests and golden shots (tests/runner/), and the runner's
 # own errors. Only when the runner is part of the build.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Where the best scores are kept: beside the program while its folder is
 // writable, per user ($XDG_DATA_HOME/zep/) for a system-wide install; the
 // choice as a table, then the real load and save, then a won game.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // A long run of random input through the whole game on the headless
 // platform: menu clicks, games of every size started, steered, lost, won and
 // left with Escape, checking the game's invariants after every frame. The

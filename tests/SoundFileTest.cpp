@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The music decoder: Ogg Vorbis comes back at the rate, channel count and
 // exact length it was made with, sounding like what went in, and bad bytes or
 // bad files give an error instead of a crash.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: temporary folders, a copy of the built game's
 // assets, and a game brought up on the headless platform.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // zep-gen-assets OUTDIR: draws the game's tiles, player figures and launcher
 // icon, and composes its music, so every asset ZEP ships is our own and is
 // rebuilt from this file. The output is the same bytes on every run: nothing

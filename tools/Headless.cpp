@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // zep-headless: the real game (start-up, frame loop, drawing) with no window,
 // no sound device and a fake clock that never waits, driven by a scripted
 // input file. It replays a game exactly: the same seed and input give the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Building a new board: bombs, helpers, the all-bomb outer ring, a safe start
 // cell and the goal, and a fresh count of lives and score.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The 2:1 isometric projection. Cell (row i, column j) has its diamond's top
 // vertex at world point ((j - i) * 32, (i + j) * 16); columns run down-right
 // on screen, rows down-left. The camera turns world points into screen

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // TGame: every piece of ZEP's state, in one record that lives for the whole
 // run. Screen routines are plain procedures that take it (and the platform)
 // explicitly.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Scripted input for the headless runner: what a player would do, written
 // down frame by frame so a game can be replayed exactly. One event a line,
 // "FRAME EVENT", frames counted from 0 and never going backwards:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // ZEP: steer the figure across the board, mind the hidden bombs, reach the goal.
 #include <cstdio>
 #include <memory>

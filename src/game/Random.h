@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The game's one random source: board building, the menu's start point, the
 // figure's tint and the particles all draw from it, in the order the game
 // runs. A small generator of our own (splitmix64 seeding xoshiro256**) so the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Bringing the game up: its folder, best scores, random seed, window, images
 // and music, in that order; and the frame loop that runs it afterwards.
 #pragma once

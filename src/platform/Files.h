@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Plain POSIX file helpers for the game's small data files (no SDL here):
 // reading a file piece by piece in bounded memory, and replacing a file so
 // that a crash or a full disk never leaves a half-written one behind.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The built-in bitmap font, kept here as pixel art so a glyph can be read and
 // touched up by eye: each glyph is 16 rows of 8 cells, '#' lit and '.' dark,
 // leftmost cell first. Strokes are two pixels thick so the letters keep a bold

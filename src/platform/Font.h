@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The built-in bitmap font: 96 glyphs for the codes 32 to 127, each an 8 x 16
 // cell advancing 8 pixels at scale 1. Glyph pixels are fully on or off. In
 // every glyph column 0 and rows 0 and 13 to 15 are blank; capital letters

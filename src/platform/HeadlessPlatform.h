@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The game with no screen: SDL's software renderer draws into a memory
 // surface, input is whatever the caller sets, the clock is fake and sleeping
 // costs nothing. Tests and the headless runner read the presented frames back

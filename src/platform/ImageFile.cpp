@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // PNG decoding with libpng, called directly, plus the whole-file reader the
 // image and music loaders share.
 //

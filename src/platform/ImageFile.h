@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Turning the game's PNG files into plain RGBA pixels the renderer can upload.
 //
 // Images without an alpha channel use pure black (0,0,0) as the see-through

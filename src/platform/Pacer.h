@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Holds the game at a fixed number of steps a second whatever the display
 // does: a present may return at once (no vsync, as under Xvfb), at the
 // display's own rate (vsync on a faster display) or at 60 Hz. The pacer

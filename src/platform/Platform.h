@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The game's whole view of the machine it runs on.
 //
 // Game code never sees a window system, a renderer or a sound card: it sets a

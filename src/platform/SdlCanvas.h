@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Drawing on an SDL renderer, shared by the real window and the headless
 // backend: images as textures with an anchor, the built-in font as one
 // texture of glyphs, flat rectangles and ellipses, all under the platform's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The real game's platform: one SDL window with a renderer, keyboard and
 // mouse state from SDL's events, the looping music on SDL's audio output.
 #pragma once

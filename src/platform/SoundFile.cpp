@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Ogg Vorbis decoding with libvorbisfile, called directly, reading from
 // memory so that the file is read (and size-checked) in one place.
 #include "platform/SoundFile.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Turning the game's Ogg Vorbis music into plain 16-bit samples the sound
 // output can play.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The best score of each mode, kept between runs in "highscore.ini": four
 // lines (EASY, NORMAL, HARD, EXPERT), one integer each. The file lives beside
 // the program when its folder is writable (the build folder, a portable

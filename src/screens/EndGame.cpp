@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The end of a game: a win goes into the best scores and the file, then the
 // result card (black on white) stays for 2.5 seconds before the menu.
 #include "game/Game.h"

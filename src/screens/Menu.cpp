@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // The menu: four mode lines in green (selected) or purple shades, the
 // heading, the controls, START GAME and EXIT, all at four times the font's
 // size. The left button is read as a state, so holding it and dragging works

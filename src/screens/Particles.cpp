@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Sparks: small coloured discs that fly out from the figure and fade over
 // 100 frames. The play screen throws a burst where the figure reappears
 // after a death, a ring of them on stepping onto a helper cell and a few for

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // One frame of play. The order of the steps is the game's feel: the board is
 // drawn before the cell's rules apply (so the HUD shows the lives of the
 // frame's start), H is sampled after the board (so its overlay shows one

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 // Drawing the play screen: the visible cells and their bomb overlays, the
 // HUD in a colour that cools as the figure speeds up, the tinted figure and
 // the white wash after a death. Each routine leaves the drawing state white,

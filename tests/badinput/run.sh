@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # The bad-input matrix: the real program `zep`, in a private copy of the game
 # folder under a private X server, started once for every broken file and
 # broken environment the game can meet. Where the game cannot run it must

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Starts the installed game the way a desktop does, through PREFIX/bin/zep
 # from another folder (/), in its own X server with no sound device, and
 # looks for its menu on the screen: the white "CHOOSE GAMEMODE" heading at

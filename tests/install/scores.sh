@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Wins a scripted game in copies of the installed game folder with the
 # headless runner, and finds the best score in the right file:
 #  - system-wide (the folder is read-only: a read-only bind mount as root,

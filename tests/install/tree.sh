@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Installs the built game into PREFIX (emptied first) and checks the tree:
 # exactly the files of expected-tree.txt (no test or tool programs), a
 # relative launcher link, icons of the sizes they are named for; then the same

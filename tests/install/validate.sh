@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Validates the installed desktop entry and AppStream metainfo with the
 # desktop's own tools, and checks that they agree with the tree: the entry's
 # icon and program are installed, the metainfo launches this entry.

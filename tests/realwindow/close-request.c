@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 /* Asks a window to close the way a window manager's close box does: a
  * WM_PROTOCOLS ClientMessage carrying WM_DELETE_WINDOW. The window stays;
  * what happens next is up to its program.

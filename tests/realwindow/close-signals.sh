@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Only the menu's EXIT ends the game from inside: the window manager's close
 # request (WM_DELETE_WINDOW) is ignored and the game plays on. From outside,
 # SIGTERM (a session manager) and SIGINT (Ctrl-C in the terminal) end it at

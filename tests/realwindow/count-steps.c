@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 /* Counts the steps the game makes: loaded with LD_PRELOAD, it stands in for
  * clock_nanosleep, which the game's pacer calls exactly once a step with an
  * absolute deadline on the steady clock (even when the step is already due),

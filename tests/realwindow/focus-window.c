@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The ZEP developers
+// SPDX-License-Identifier: MIT
 /* Another program's window that takes the keyboard focus, as when the
  * player switches to a different window: maps a small window at the screen's
  * bottom-right corner, gives it the focus, prints its id and then stays until

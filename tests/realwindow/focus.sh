@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Switching to another window forgets the held mouse button: a player who
 # holds the button on a mode line and switches away does not pick the lines
 # the pointer then crosses; once back, a new click works as usual.

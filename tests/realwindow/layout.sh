@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # The movement keys follow the letters of the player's keyboard layout: on a
 # French (AZERTY) layout the key marked A, where a US keyboard has Q, moves
 # the figure down-left, and the key where US has A (marked Q) does nothing.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Shared steps of the real-window tests: a private copy of the game, a
 # private X server, the game in it, input through xdotool, screenshots read
 # with ImageMagick, and a cleanup that always runs. Sourced by each test as

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Measures the game's pace in a real window: frames shown per second and the
 # share of one core the game (and the X server) use, 5 s in the menu and 5 s
 # of play with the figure standing. A measurement, not a ctest test: it only

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # A player's round trip: the menu shows the records of highscore.ini, a
 # click picks NORMAL, START GAME opens the board with the HUD (and NORMAL's
 # record), Escape goes back to the menu, and EXIT ends the program cleanly

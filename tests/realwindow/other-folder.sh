@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Started from another folder (from /, from a folder holding a stray
 # highscore.ini), the game reads the records beside its program, not the
 # current folder's, and leaves the folder it was started from alone.

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # The game's window as a window manager and a player see it: named ZEP,
 # 800 x 600 and not resizable, and the menu drawn on it with the selected
 # mode (EASY, the first run's choice) in green and the next one in purple.

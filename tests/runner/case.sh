@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Replays one scripted game, tests/runner/cases/NAME.in, with zep-headless in
 # a scratch copy of the built game folder (so no real best score is touched)
 # and compares what it leaves with what is checked in:

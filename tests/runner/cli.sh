@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # zep-headless's own command line: each bad argument or input script is
 # refused with one line naming the problem and the right exit status (2: bad
 # command line or script, nothing runs and no output is made; 1: the game or

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The ZEP developers
+# SPDX-License-Identifier: MIT
 # Rewrites the runner's expected traces, state digests, best-score files and
 # golden shots from a build, after a change that alters them on purpose:
 #   sh tests/runner/regen.sh BUILD_DIR [NAME...]     (default: every case)
