@@ -1,26 +1,34 @@
 # SPDX-FileCopyrightText: 2026 The ZEP developers
 # SPDX-License-Identifier: MIT
-# make run   builds the game and starts it
+# make run   builds the game alone (program, asset generator, assets) and starts it
 # make test  builds everything and runs every test (also under the sanitizers)
 # make bench measures the game against this machine's limits
-.PHONY: all build run test test-default test-asan test-fuzz bench clean
+# make deb   builds the Debian package into dist/
+.PHONY: all game build run test test-default test-asan test-fuzz bench deb clean
+
+# Build and test jobs follow the machine.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+game:
+	cmake --preset game
+	cmake --build --preset game --parallel $(JOBS)
+
 build:
 	cmake --preset default
-	cmake --build --preset default
+	cmake --build --preset default --parallel $(JOBS)
 
-run: build
+run: game
 	./build/zep
 
 test-default: build
-	ctest --preset default
+	ctest --preset default --parallel $(JOBS)
 
 test-asan:
 	cmake --preset asan
-	cmake --build --preset asan
-	ctest --preset asan
+	cmake --build --preset asan --parallel $(JOBS)
+	ctest --preset asan --parallel $(JOBS)
 
 test-fuzz:
 	./scripts/fuzz-smoke 20
@@ -30,5 +38,8 @@ test: test-default test-asan test-fuzz
 bench: build
 	./bench/run
 
+deb:
+	./scripts/build-deb
+
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-deb dist
