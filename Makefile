@@ -4,7 +4,7 @@
 # make test  builds everything and runs every test (also under the sanitizers)
 # make bench measures the game against this machine's limits
 # make deb   builds the Debian package into dist/
-.PHONY: all game build run test test-default test-asan test-fuzz bench deb clean
+.PHONY: all game build run test test-default test-asan test-fuzz test-deb bench deb clean
 
 # Build and test jobs follow the machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -33,7 +33,12 @@ test-asan:
 test-fuzz:
 	./scripts/fuzz-smoke 20
 
-test: test-default test-asan test-fuzz
+# Builds the package, installs it, plays it as an ordinary user, purges it.
+test-deb: build deb
+	./tests/deb/run.sh dist/zep_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -q DEB_HOST_ARCH).deb \
+		build/zep-headless tests/runner/cases/win.in
+
+test: test-default test-asan test-fuzz test-deb
 
 bench: build
 	./bench/run

@@ -7,7 +7,9 @@
 //
 // Writes OUTDIR/Images/{tile,tileON,tileBOMB,tileGOAL,tileSAFE,tileHELPER}.png,
 // OUTDIR/Images/player1..4.png, OUTDIR/main.ogg and
-// OUTDIR/icons/hicolor/NxN/apps/zep.png for N = 48, 64, 128, 256.
+// OUTDIR/icons/hicolor/NxN/apps/zep.png for N = 48, 64, 128, 256, and, when
+// ICON_INC is given, the 64 x 64 icon as a C++ array of RGBA bytes in that
+// file, which the program builds in as its window's own icon.
 // On failure prints one line "zep-gen-assets: <file>: <problem>" and exits 1.
 
 #include <png.h>
@@ -1072,10 +1074,33 @@ std::string MakeFolder(const std::filesystem::path& dir)
 
 } // namespace
 
+// The window's own icon: the launcher icon at this size, built into the
+// program so that the game reads no file for it.
+constexpr int kWindowIconSize = 64;
+
+// Writes bytes as the body of a C++ array initialiser, 16 to a line.
+static std::string WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::string text = "// Made by zep-gen-assets: the window icon, RGBA, row by row.\n";
+    char item[8];
+    for (size_t i = 0; i < bytes.size(); i++) {
+        std::snprintf(item, sizeof item, "%u,", static_cast<unsigned>(bytes[i]));
+        text += item;
+        text += (i % 16 == 15) ? '\n' : ' ';
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return std::string("cannot create: ") + std::strerror(errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written)
+        return "cannot write";
+    return "";
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-        return Fail("OUTDIR", "usage: zep-gen-assets OUTDIR");
+    if (argc != 2 && argc != 3)
+        return Fail("OUTDIR", "usage: zep-gen-assets OUTDIR [ICON_INC]");
     const std::filesystem::path out = argv[1];
     const std::filesystem::path images = out / "Images";
     if (std::string e = MakeFolder(images); !e.empty())
@@ -1119,6 +1144,10 @@ int main(int argc, char** argv)
         std::string path = (dir / "zep.png").string();
         if (std::string e = WritePng(path, size, size, true, ToRgba(img)); !e.empty())
             return Fail(path, e);
+        if (size == kWindowIconSize && argc == 3) {
+            if (std::string e = WriteByteArray(argv[2], ToRgba(img)); !e.empty())
+                return Fail(argv[2], e);
+        }
     }
 
     std::vector<float> left, right;

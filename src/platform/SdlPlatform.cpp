@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
 #include "platform/SdlPlatform.h"
+#include "platform/WindowIcon.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,14 @@ bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
         error = SDL_GetError();
         Close();
         return false;
+    }
+    // The icon the window manager shows in the title bar and the task switcher.
+    const TWindowIcon icon = WindowIcon();
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels), icon.width,
+                                                                  icon.height, 32, icon.width * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ && RastersInSoftware(renderer_)) {

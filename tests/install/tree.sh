@@ -56,7 +56,13 @@ tree_of "$stage" > "$stage.tree"
 status=0
 diff -u "$stage.expected" "$stage.tree" || status=1
 link=$(readlink "$stage/usr/bin/zep" || true)
-rm -rf "$stage" "$stage.tree" "$stage.expected"
-[ "$status" -eq 0 ] || fail "the staged tree differs (- expected, + staged)"
+# The manifest names every installed file (not folder) by its final path,
+# without the staging folder in front.
+(cd "$stage" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort) > "$stage.files"
+LC_ALL=C sort "$build/install_manifest.txt" > "$stage.manifest"
+diff -u "$stage.files" "$stage.manifest" || status=2
+rm -rf "$stage" "$stage.tree" "$stage.expected" "$stage.files" "$stage.manifest"
+[ "$status" -ne 1 ] || fail "the staged tree differs (- expected, + staged)"
+[ "$status" -ne 2 ] || fail "install_manifest.txt does not list the staged files by their final paths (- staged, + listed)"
 [ "$link" = ../lib/zep/zep ] || fail "staged bin/zep points to '$link'"
-echo "ok: DESTDIR staging gives the same tree under usr/"
+echo "ok: DESTDIR staging gives the same tree under usr/, listed by final path in install_manifest.txt"

@@ -33,6 +33,7 @@ value() {
     sed -n "s/^$1=//p" "$entry"
 }
 [ "$(value Categories)" = "Game;ArcadeGame;" ] || fail "Categories=$(value Categories)"
+[ -n "$(value Keywords)" ] || fail "the desktop entry has no Keywords"
 [ "$(value Exec)" = zep ] && [ -L "$prefix/bin/$(value Exec)" ] || fail "Exec=$(value Exec) is not the launcher in bin/"
 icon=$(value Icon)
 for size in 48 64 128 256; do
@@ -41,10 +42,14 @@ done
 grep -q '<launchable type="desktop-id">zep.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not launch zep.desktop"
 grep -q '<release version="1.0"' "$metainfo" || fail "the metainfo has no release 1.0"
+for tag in '<project_license>MIT</project_license>' '<metadata_license>MIT</metadata_license>' \
+           '<name>The ZEP developers</name>' '<content_rating type="oars-1.1"' '<binary>zep</binary>'; do
+    grep -q "$tag" "$metainfo" || fail "the metainfo lacks $tag"
+done
 echo "ok: entry, icons and metainfo agree"
 
 page=$prefix/share/man/man6/zep.6
-head -n 1 "$page" | grep -q '^\.TH ZEP 6 ' || fail "$page does not start with .TH ZEP 6"
+grep -v '^\.\\"' "$page" | head -n 1 | grep -q '^\.TH ZEP 6 ' || fail "$page does not start with .TH ZEP 6 (after its comments)"
 grep -q 'XDG_DATA_HOME/zep/highscore.ini' "$page" || fail "$page does not say where the scores are kept"
 if command -v man >/dev/null; then
     # Rendering warnings (bad requests, lines that do not fit) go to stderr.
