@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "TestSupport.h"
 #include "board/Board.h"
 #include "board/Iso.h"
 #include "game/Game.h"
@@ -18,6 +19,8 @@ struct TMapCase {
     int32_t sx, sy;
     int32_t row, col;
 };
+
+void PrintTo(const TMapCase& c, std::ostream* os) { *os << c.what; }
 
 class MappingCases : public testing::TestWithParam<TMapCase> {};
 
@@ -46,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMapCase{"fractional camera", -0.5f, 0.25f, 50, 400, 300, 3, 15},
         TMapCase{"just above the next row", 0, 0, 20, 0, 31, 0, 0},
         TMapCase{"bottom vertex belongs to the next cells", 0, 0, 20, 0, 32, 1, 1}),
-    [](const testing::TestParamInfo<TMapCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<TMapCase>& info) { return CaseName(info.index, info.param.what); });
 
 // Every cell's top vertex, and points inside its diamond, map back to it,
 // with the camera put so that the vertex sits at the screen centre.

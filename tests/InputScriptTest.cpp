@@ -4,6 +4,7 @@
 // and that every bad line is refused with its line number and a reason.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "game/InputScript.h"
 
 namespace {
@@ -70,6 +71,8 @@ struct TBadLine {
     const char* error;
 };
 
+void PrintTo(const TBadLine& c, std::ostream* os) { *os << "line " << c.line << ": " << c.error; }
+
 class InputScriptError : public testing::TestWithParam<TBadLine> {};
 
 TEST_P(InputScriptError, NamesTheLineAndTheFault) {
@@ -108,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes of a binary file come back short and printable.
         TBadLine{"0 \x01\xff\n", 1, "unknown event '?" "?'"},
         TBadLine{"0 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", 1,
-                 "unknown event 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"}));
+                 "unknown event 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"}),
+    [](const testing::TestParamInfo<TBadLine>& info) { return CaseName(info.index, info.param.error); });
 
 TEST(FrameNumber, AcceptsPlainDecimalsUpToTheLimitOnly) {
     uint32_t frame = 99;

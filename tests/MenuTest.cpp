@@ -25,6 +25,8 @@ struct TPressCase {
     bool running;   // false when EXIT acted
 };
 
+void PrintTo(const TPressCase& c, std::ostream* os) { *os << c.what; }
+
 class MenuPress : public testing::TestWithParam<TPressCase> {};
 
 TEST_P(MenuPress, ActsOnTheLinesUnderThePointer) {
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         TPressCase{"EXIT alone", true, 128, 560, true, kHard, 0, false},
         TPressCase{"right of EXIT", true, 129, 560, true, kHard, 0, true},
         TPressCase{"held outside the window", true, -5, 700, true, kHard, 0, true}),
-    [](const testing::TestParamInfo<TPressCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<TPressCase>& info) { return CaseName(info.index, info.param.what); });
 
 TEST(Menu, DraggingAcrossTheLinesSelectsEachInTurnAndTheLastStays) {
     THeadlessGame t;

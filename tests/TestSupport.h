@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +34,25 @@ public:
 private:
     std::string path_;
 };
+
+// A readable test name for row N of a table of cases: "N_" and the case's
+// description with every run of other characters than letters and digits
+// made one '_' ("3_edge_y_64_NORMAL_wins_over_EASY"). The row number keeps
+// names unique.
+inline std::string CaseName(size_t index, const std::string& what) {
+    std::string name = std::to_string(index);
+    bool gap = true;
+    for (const char ch : what) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) {
+            if (gap) name += '_';
+            name += ch;
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return name;
+}
 
 inline std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
