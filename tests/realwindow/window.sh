@@ -35,6 +35,19 @@ echo "$hints" | grep -q 'minimum size: 800 by 600' || rw_fail "no 800x600 minimu
 echo "$hints" | grep -q 'maximum size: 800 by 600' || rw_fail "no 800x600 maximum size: $hints"
 rw_ok "not resizable"
 
+# The window's own icon (built into the program): the 64 x 64 launcher icon,
+# pixel for pixel, as the window manager reads it (ARGB numbers).
+icon_png=$(dirname "$RW_ZEP_BUILT")/icons/hicolor/64x64/apps/zep.png
+xprop -id "$RW_WID" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n' \
+    >"$RW_WORK/icon.got"
+{ echo 64; echo 64
+  convert "$icon_png" -depth 8 rgba:- | od -An -v -tu1 |
+      awk '{ for (i = 1; i <= NF; i++) { v[n++ % 4] = $i; if (n % 4 == 0) printf "%.0f\n", v[3] * 16777216 + v[0] * 65536 + v[1] * 256 + v[2] } }'
+} >"$RW_WORK/icon.expected"
+cmp -s "$RW_WORK/icon.expected" "$RW_WORK/icon.got" ||
+    rw_fail "_NET_WM_ICON is not the 64 x 64 launcher icon: $(head -c 120 "$RW_WORK/icon.got")"
+rw_ok "_NET_WM_ICON is the 64 x 64 launcher icon"
+
 # Each mode line lies in its own 64-pixel band, its label 480 pixels wide.
 easy=$(rw_band "$shot" 480x64+0+0)
 normal=$(rw_band "$shot" 480x64+0+64)
