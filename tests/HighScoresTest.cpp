@@ -255,28 +255,71 @@ TEST_F(HighScoreFolder, HugeSparseFileStopsAfterTheFourthLine) {
     EXPECT_LT(after - before, 1024 * 1024) << "read far past the fourth line";
 }
 
-TEST_F(HighScoreFolder, EndlessLineReadsInBoundedMemory) {
-    // 200 MiB of nines on the first line, then three short lines.
-    const size_t nines = 200u * 1024 * 1024;
-    {
-        const std::string chunk(1024 * 1024, '9');
-        int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        for (size_t written = 0; written < nines; written += chunk.size())
-            ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-        const std::string tail = "\n2\n3\n4\n";
-        ASSERT_EQ(write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
-        ASSERT_EQ(close(fd), 0);
+// Writes head, then `fill` copies of byte c, then tail, in 1 MiB pieces.
+void WriteLongFile(const std::string& path, const std::string& head, size_t fill, char c, const std::string& tail) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    const std::string piece(1024 * 1024, c);
+    for (size_t written = 0; written < fill;) {
+        const size_t n = std::min(piece.size(), fill - written);
+        ASSERT_EQ(write(fd, piece.data(), n), static_cast<ssize_t>(n));
+        written += n;
     }
-    const long peakBefore = PeakRssKiB();
+    ASSERT_EQ(write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(close(fd), 0);
+}
+
+// Reading stops after kHighScoreReadLimit bytes, and what it gives is what
+// the format gives on exactly those bytes as a whole file: checked against a
+// second file holding only that prefix, around the limit and far past it.
+TEST_F(HighScoreFolder, ReadingStopsAtTheLimitAndReadsThePrefix) {
+    const size_t limit = kHighScoreReadLimit;
+    struct TCase {
+        const char* name;
+        std::string head;
+        size_t fill;
+        char c;
+        std::string tail;
+    };
+    const TCase cases[] = {
+        {"first line just short of the limit", "", limit - 2, '9', "\n2\n3\n4\n"},
+        {"first line ends at the limit", "", limit - 1, '9', "\n2\n3\n4\n"},
+        {"first line fills the limit", "", limit, '9', "\n2\n3\n4\n"},
+        {"first line one past the limit", "", limit + 1, '9', "\n2\n3\n4\n"},
+        {"fourth line cut by the limit", "1\n2\n3\n", limit, '7', "\n"},
+        {"blanks up to the limit, then a number", "", limit, ' ', "5\n6\n7\n8\n"},
+        {"CRs up to the limit", "1\n", limit, '\r', "2\n3\n4\n"},
+        {"a 32 MiB first line", "", 32u * 1024 * 1024, '9', "\n2\n3\n4\n"},
+        {"a 32 MiB fifth line", "1\n2\n3\n4\n", 32u * 1024 * 1024, '8', "\n"},
+    };
+    const std::string prefixFile = folder + "/prefix.ini";
+    for (const TCase& c : cases) {
+        WriteLongFile(file, c.head, c.fill, c.c, c.tail);
+        const std::string whole = c.fill > 2 * limit ? c.head + std::string(limit, c.c) : ReadBytes(file);
+        WriteBytes(prefixFile, whole.substr(0, std::min(whole.size(), limit)));
+        TScores expected{};
+        std::string error;
+        ASSERT_TRUE(ReadHighScoreFile(prefixFile, expected, error)) << error;
+
+        const long long before = BytesReadSoFar();
+        const long peakBefore = PeakRssKiB();
+        TScores got{-9, -9, -9, -9};
+        ASSERT_TRUE(ReadHighScoreFile(file, got, error)) << c.name << ": " << error;
+        const long long after = BytesReadSoFar();
+        EXPECT_EQ(got, expected) << c.name;
+        // Reading /proc/self/io itself counts a few hundred bytes.
+        if (before >= 0) {
+            EXPECT_LE(after - before, static_cast<long long>(limit) + 512) << c.name;
+        }
+        EXPECT_LT(PeakRssKiB() - peakBefore, 1024) << c.name << ": peak memory grew";
+    }
+    // The limit itself, spelled out once: 4096 nines are all that count.
+    WriteLongFile(file, "", 32u * 1024 * 1024, '9', "\n2\n3\n4\n");
     TScores got{};
     std::string error;
     ASSERT_TRUE(ReadHighScoreFile(file, got, error)) << error;
-    const long peakAfter = PeakRssKiB();
-
-    const int32_t wrapped = static_cast<int32_t>(PowerOfTenWrapped(nines) - 1);
-    EXPECT_EQ(got, (TScores{wrapped, 2, 3, 4}));
-    EXPECT_LT(peakAfter - peakBefore, 4 * 1024) << "peak memory grew by " << peakAfter - peakBefore << " KiB";
+    EXPECT_EQ(got, (TScores{static_cast<int32_t>(PowerOfTenWrapped(kHighScoreReadLimit) - 1), 0, 0, 0}));
 }
 
 // --- Writing ----------------------------------------------------------------
