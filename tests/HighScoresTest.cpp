@@ -235,15 +235,19 @@ TEST_F(HighScoreFolder, UnreadablePathsGiveZerosAndTheReason) {
     }
 }
 
+// As an ordinary user: root reads a file whatever its mode.
 TEST_F(HighScoreFolder, FileWithoutReadPermissionGivesZeros) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: chmod 000 does not stop reading";
-    WriteBytes(file, "1\n2\n3\n4\n");
-    ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    TScores got{5, 5, 5, 5};
-    std::string error;
-    EXPECT_FALSE(ReadHighScoreFile(file, got, error));
-    EXPECT_EQ(got, (TScores{0, 0, 0, 0}));
-    EXPECT_EQ(error, std::strerror(EACCES));
+    RunAsOrdinaryUser([] {
+        TTempDir own;
+        const std::string file = own / "highscore.ini";
+        WriteBytes(file, "1\n2\n3\n4\n");
+        ASSERT_EQ(chmod(file.c_str(), 0), 0);
+        TScores got{5, 5, 5, 5};
+        std::string error;
+        EXPECT_FALSE(ReadHighScoreFile(file, got, error));
+        EXPECT_EQ(got, (TScores{0, 0, 0, 0}));
+        EXPECT_EQ(error, std::strerror(EACCES));
+    });
 }
 
 TEST_F(HighScoreFolder, HugeSparseFileStopsAfterTheFourthLine) {
@@ -413,15 +417,20 @@ TEST_F(HighScoreFolder, RealSaveFailuresLeaveNoTemporary) {
     EXPECT_EQ(ReadBytes(file + "/keep"), "k");
 }
 
+// As an ordinary user: a read-only folder does not stop root (the fault
+// hook covers that path as well).
 TEST_F(HighScoreFolder, ReadOnlyFolderKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root (the fault hook covers it)";
-    WriteBytes(file, "5\r\n5\r\n5\r\n5\r\n");
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    std::string error;
-    EXPECT_FALSE(WriteHighScoreFile(file, {6, 6, 6, 6}, error));
-    EXPECT_EQ(error, "cannot create the temporary file: Permission denied");
-    EXPECT_EQ(ReadBytes(file), "5\r\n5\r\n5\r\n5\r\n");
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"highscore.ini"});
+    RunAsOrdinaryUser([] {
+        TTempDir own;
+        const std::string file = own / "highscore.ini";
+        WriteBytes(file, "5\r\n5\r\n5\r\n5\r\n");
+        ASSERT_EQ(chmod(own.Path().c_str(), 0555), 0);
+        std::string error;
+        EXPECT_FALSE(WriteHighScoreFile(file, {6, 6, 6, 6}, error));
+        EXPECT_EQ(error, "cannot create the temporary file: Permission denied");
+        EXPECT_EQ(ReadBytes(file), "5\r\n5\r\n5\r\n5\r\n");
+        EXPECT_EQ(Names(own.Path()), std::vector<std::string>{"highscore.ini"});
+    });
 }
 
 TEST_F(HighScoreFolder, FullDiskKeepsTheOldFile) {

@@ -9,8 +9,10 @@
 // Reading is forgiving, so files edited by hand or written on other systems
 // still load: a line ends at LF, NUL or the end of the file, CR bytes are
 // dropped wherever they stand (a lone CR does not end a line), missing lines
-// count as 0 and lines after the fourth are ignored. The game writes each
-// value as plain decimal followed by CR LF.
+// count as 0 and lines after the fourth are ignored, as is everything past
+// the first 4 KiB. The game writes each value as plain decimal followed by
+// CR LF, never over a file it could not read, and crash-safely (see
+// WriteFileAtomically: links followed, mode kept, signals held off).
 #pragma once
 
 #include <array>
