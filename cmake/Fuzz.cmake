@@ -31,5 +31,5 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endforeach()
 
   add_executable(zep-fuzz-seeds fuzz/MakeSeeds.cpp)
-  target_link_libraries(zep-fuzz-seeds PRIVATE PNG::PNG PkgConfig::VORBISENC)
+  target_link_libraries(zep-fuzz-seeds PRIVATE zep-test-media)
 endif()

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: any bytes as the game's highscore.ini. Reading a regular file
 // must always succeed and give what an independent, deliberately plain model
-// of the format gives; and whatever was read must survive a save and a
+// of the format gives on the bytes the reader takes (the first 4 KiB); and whatever was read must survive a save and a
 // reload unchanged, since the game rewrites the file after every win.
 //
 // The reader only takes a path, so each input is written to one temporary
@@ -122,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<int32_t, 4> read{};
     std::string error;
     Require(ReadHighScoreFile(gInput, read, error), "reading a regular file failed: " + error);
-    const std::array<int32_t, 4> model = ModelFile(data, size);
+    // The reader stops after kHighScoreReadLimit bytes: what it gives is the
+    // format's reading of exactly that prefix.
+    const std::array<int32_t, 4> model = ModelFile(data, size < kHighScoreReadLimit ? size : kHighScoreReadLimit);
     Require(read == model, "read " + Show(read) + " but the format gives " + Show(model));
 
     Require(WriteHighScoreFile(gSaved, read, error), "saving failed: " + error);

@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(image.width > 0 && image.height > 0, "decoded an image with no pixels");
-    Require(image.width <= 8192 && image.height <= 8192 && uint64_t(image.width) * image.height <= 16u << 20,
-            "decoded an image over the size limits");
+    Require(image.width <= 1024 && image.height <= 1024, "decoded an image over 1024 pixels on a side");
     Require(image.rgba.size() == size_t(image.width) * size_t(image.height) * 4, "pixel buffer does not fit the size");
     if (PlainlyOpaque(data, size)) {
         for (size_t i = 0; i < image.rgba.size(); i += 4) {

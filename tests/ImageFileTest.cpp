@@ -4,6 +4,7 @@
 // images without alpha get their black colour key, and bad bytes or bad
 // files give an error instead of a crash.
 #include "platform/ImageFile.h"
+#include "support/TestMedia.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -21,90 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// How to write a fixture PNG. samples holds one value per sample (palette
-// index, grey level, channel value) in row-major, channel-interleaved order.
-struct TPngShape {
-    int width = 1, height = 1;
-    int colorType = PNG_COLOR_TYPE_RGB;
-    int bitDepth = 8;
-    std::vector<unsigned> samples;
-    std::vector<png_color> palette;
-    std::vector<uint8_t> paletteAlpha; // tRNS of a palette image
-    bool colourKey = false;            // tRNS of a grey or RGB image
-    png_color_16 key{};
-    bool interlace = false;
-};
-
-int ChannelsOf(int colorType) {
-    switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
-    }
-}
-
-void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void FlushNothing(png_structp) {}
-
-// The libpng write calls, guarded by setjmp and free of destructors.
-bool WritePngRows(const TPngShape* shape, png_bytep* rows, std::vector<uint8_t>* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, AppendToVector, FlushNothing);
-    png_set_IHDR(png, info, shape->width, shape->height, shape->bitDepth, shape->colorType,
-                 shape->interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!shape->palette.empty()) png_set_PLTE(png, info, shape->palette.data(), int(shape->palette.size()));
-    if (!shape->paletteAlpha.empty()) {
-        png_set_tRNS(png, info, shape->paletteAlpha.data(), int(shape->paletteAlpha.size()), nullptr);
-    }
-    if (shape->colourKey) png_set_tRNS(png, info, nullptr, 0, &shape->key);
-    png_write_info(png, info);
-    if (shape->interlace) png_set_interlace_handling(png);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-// Encodes shape to PNG bytes, packing samples below 8 bits and storing 16-bit
-// ones big-endian as the format wants.
-std::vector<uint8_t> EncodePng(const TPngShape& shape) {
-    const int channels = ChannelsOf(shape.colorType);
-    const size_t rowBytes = (size_t(shape.width) * channels * shape.bitDepth + 7) / 8;
-    std::vector<uint8_t> raw(rowBytes * shape.height, 0);
-    EXPECT_EQ(shape.samples.size(), size_t(shape.width) * shape.height * channels);
-    for (size_t i = 0; i < shape.samples.size(); ++i) {
-        const size_t perRow = size_t(shape.width) * channels;
-        uint8_t* row = raw.data() + (i / perRow) * rowBytes;
-        const size_t inRow = i % perRow;
-        const unsigned v = shape.samples[i];
-        if (shape.bitDepth == 16) {
-            row[inRow * 2] = uint8_t(v >> 8);
-            row[inRow * 2 + 1] = uint8_t(v);
-        } else if (shape.bitDepth == 8) {
-            row[inRow] = uint8_t(v);
-        } else {
-            const size_t bit = inRow * shape.bitDepth;
-            row[bit / 8] |= uint8_t(v << (8 - shape.bitDepth - bit % 8));
-        }
-    }
-    std::vector<png_bytep> rows(shape.height);
-    for (int y = 0; y < shape.height; ++y) rows[y] = raw.data() + y * rowBytes;
-    std::vector<uint8_t> out;
-    EXPECT_TRUE(WritePngRows(&shape, rows.data(), &out));
-    return out;
-}
 
 // Decoded pixels as ints, so a mismatch prints numbers rather than chars.
 std::vector<int> AsInts(const std::vector<uint8_t>& bytes) { return std::vector<int>(bytes.begin(), bytes.end()); }
@@ -357,6 +274,39 @@ struct TBadCase {
     bool prefixOnly;
 };
 
+// Real images at the size limit and just past it, each way round: 1024
+// pixels on a side decode, 1025 are refused with the size.
+TEST(PngDecode, SidesOverTheLimitAreRefused) {
+    const struct {
+        int width, height;
+        const char* error; // nullptr: decodes
+    } cases[] = {
+        {1024, 1, nullptr},
+        {1, 1024, nullptr},
+        {1024, 1024, nullptr},
+        {1025, 1, "image too large (1025 x 1)"},
+        {1, 1025, "image too large (1 x 1025)"},
+        {2048, 8, "image too large (2048 x 8)"},
+    };
+    for (const auto& c : cases) {
+        TPngShape shape;
+        shape.width = c.width;
+        shape.height = c.height;
+        shape.colorType = PNG_COLOR_TYPE_GRAY;
+        shape.samples.assign(size_t(c.width) * size_t(c.height), 200);
+        const std::vector<uint8_t> png = EncodePng(shape);
+        ASSERT_FALSE(png.empty());
+        TPixels image;
+        std::string error;
+        const bool decoded = DecodePng(png.data(), png.size(), image, error);
+        EXPECT_EQ(decoded, c.error == nullptr) << c.width << " x " << c.height << ": " << error;
+        EXPECT_EQ(error, c.error ? c.error : "") << c.width << " x " << c.height;
+        if (decoded) {
+            EXPECT_EQ(image.width, c.width);
+        }
+    }
+}
+
 TEST(PngDecode, BadBytesGiveErrors) {
     const std::vector<TBadCase> cases = {
         {"empty", {}, "empty file", false},
@@ -365,11 +315,12 @@ TEST(PngDecode, BadBytesGiveErrors) {
         {"signature then garbage", SignatureThen("0123456789abcdefghijklmnopqrstuvwxyz0123456789"),
          "corrupt PNG data: ", true},
         {"huge", HeaderOnlyPng(100000, 100000), "image too large (100000 x 100000)", false},
-        {"too wide", HeaderOnlyPng(8193, 1), "image too large (8193 x 1)", false},
-        {"too tall", HeaderOnlyPng(1, 8193), "image too large (1 x 8193)", false},
+        {"too wide", HeaderOnlyPng(1025, 1), "image too large (1025 x 1)", false},
+        {"too tall", HeaderOnlyPng(1, 1025), "image too large (1 x 1025)", false},
         {"too many pixels", HeaderOnlyPng(4097, 4096), "image too large (4097 x 4096)", false},
+        {"a tile that would make play crawl", HeaderOnlyPng(8192, 2048), "image too large (8192 x 2048)", false},
         // At the limit the size is fine; this file then fails for having no image data.
-        {"largest allowed", HeaderOnlyPng(8192, 2048), "corrupt PNG data: ", true},
+        {"largest allowed", HeaderOnlyPng(1024, 1024), "corrupt PNG data: ", true},
         {"width 0", HeaderOnlyPng(0, 5), "image has no pixels", false},
         {"height 0", HeaderOnlyPng(5, 0), "image has no pixels", false},
     };

@@ -217,6 +217,51 @@ TEST_F(ScoreFolder, MessagesNameThePerUserFile) {
     EXPECT_EQ(game.highScores, (std::array<int32_t, 4>{0, 0, 0, 0}));
 }
 
+// The per-user file of an install that cannot be read (its own mode, or its
+// folder's) is never saved over: an ordinary user, since root reads it all.
+TEST(InstalledScores, AnUnreadablePerUserFileIsNeverOverwritten) {
+    RunAsOrdinaryUser([] {
+        struct TCase {
+            const char* what;
+            const char* lock;  // made unreadable: "file" or "folder"
+            const char* reason;
+        };
+        const TCase cases[] = {
+            {"file without read permission", "file", "Permission denied"},
+            {"its folder without any permission", "folder", "Permission denied"},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            TTempDir program;
+            ASSERT_EQ(chdir(program.Path().c_str()), 0);
+            TInstalledPlace place;
+            const std::string folder = place.data + "/zep";
+            ASSERT_TRUE(std::filesystem::create_directories(folder));
+            WriteFileBytes(place.perUser, "500\r\n700\r\n900\r\n1100\r\n");
+            WriteFileBytes("highscore.ini", "1\n1\n1\n1\n"); // beside: must not stand in for it
+            const std::string locked = std::string(c.lock) == "file" ? place.perUser : folder;
+            ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+
+            TGame game;
+            testing::internal::CaptureStderr();
+            LoadHighScores(game);
+            game.highScores[0] = 16;
+            SaveHighScores(game);
+            SaveHighScores(game);
+            const std::string said = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(chmod(locked.c_str(), 0700), 0);
+            EXPECT_EQ(said, "zep: " + place.perUser + ": " + c.reason + "; starting with no best scores\n" +
+                                "zep: " + place.perUser +
+                                ": best scores not saved: the file could not be read at start-up (" + c.reason +
+                                "); this run's scores are kept until the game ends\n");
+            EXPECT_EQ(game.highScores, (std::array<int32_t, 4>{16, 0, 0, 0}));
+            EXPECT_EQ(ReadFileBytes(place.perUser), "500\r\n700\r\n900\r\n1100\r\n");
+            EXPECT_EQ(ReadFileBytes("highscore.ini"), "1\n1\n1\n1\n");
+            ASSERT_EQ(chdir("/"), 0);
+        }
+    });
+}
+
 TEST(MakeParentFolders, CreatesPrivateFoldersAndRefusesFiles) {
     TTempDir root;
     std::string error;

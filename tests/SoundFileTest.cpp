@@ -4,9 +4,9 @@
 // exact length it was made with, sounding like what went in, and bad bytes or
 // bad files give an error instead of a crash.
 #include "platform/SoundFile.h"
+#include "support/TestMedia.h"
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,82 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// One tone a channel, amplitude between 0 and 1.
-struct TTone {
-    double hz, amplitude;
-};
-
-double ToneAt(const TTone& tone, int frame, int rate) {
-    return tone.amplitude * std::sin(2.0 * M_PI * tone.hz * frame / rate);
-}
-
-// Encodes frames of one tone a channel with libvorbisenc as the logical
-// stream serial. A non-negative fakeLastGranule replaces the length stamped
-// on the final packet, which is how a file lies about its duration.
-std::vector<uint8_t> EncodeOgg(int rate, const std::vector<TTone>& tones, int frames, int serial = 1,
-                               ogg_int64_t fakeLastGranule = -1) {
-    const int channels = int(tones.size());
-    std::vector<uint8_t> out;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.5f) != 0) {
-        ADD_FAILURE() << "vorbisenc refused " << channels << " channels at " << rate;
-        vorbis_info_clear(&vi);
-        return out;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, serial);
-
-    auto appendPage = [&out](const ogg_page& page) {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page) != 0) appendPage(page);
-
-    const int chunk = 1024;
-    for (int start = 0;; start += chunk) {
-        const int n = std::max(0, std::min(chunk, frames - start));
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&vd, n);
-            for (int c = 0; c < channels; ++c) {
-                for (int i = 0; i < n; ++i) buffer[c][i] = float(ToneAt(tones[c], start + i, rate));
-            }
-        }
-        vorbis_analysis_wrote(&vd, n); // 0 marks the end
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet) == 1) {
-                if (packet.e_o_s && fakeLastGranule >= 0) packet.granulepos = fakeLastGranule;
-                ogg_stream_packetin(&os, &packet);
-            }
-        }
-        // A page for each chunk, so that cut files keep some whole pages.
-        while (ogg_stream_flush(&os, &page) != 0) appendPage(page);
-        if (n == 0) break;
-    }
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
-}
 
 // RMS of the difference between decoded channel c and its tone, and the
 // tone's own RMS.
@@ -160,6 +84,10 @@ std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
     return out;
 }
 
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -173,6 +101,9 @@ TEST(OggDecode, BadBytesGiveErrors) {
     const std::vector<uint8_t> mono = EncodeOgg(22050, {{440, 0.5}}, 11025);
     const std::vector<uint8_t> stereo = EncodeOgg(44100, {{440, 0.5}, {660, 0.3}}, 4000, 2);
     const std::string oggs = "OggS";
+    const std::vector<uint8_t> opus = OggOfPackets(
+        {Bytes(std::string("OpusHead\x01\x02\x38\x01\x80\xbb\0\0\0\0\0", 19)), Bytes("OpusTags"), Bytes("\xfc\xff")},
+        9);
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -183,7 +114,19 @@ TEST(OggDecode, BadBytesGiveErrors) {
         {"page marker then garbage", Concat(std::vector<uint8_t>(oggs.begin(), oggs.end()), RandomBytes(500, 6)),
          "not an Ogg Vorbis file"},
         {"three channels", EncodeOgg(22050, {{440, 0.5}, {550, 0.5}, {660, 0.5}}, 2000),
-         "unsupported channel count 3"},
+         "3-channel sound: a format the game does not play (it plays mono or stereo)"},
+        {"stereo then three channels", Concat(stereo, EncodeOgg(44100, {{1, 1}, {2, 1}, {3, 1}}, 2000, 3)),
+         "3-channel sound: a format the game does not play (it plays mono or stereo)"},
+        // Other codecs in Ogg: in the file's first link or a later one.
+        {"Opus", opus, "Opus sound in an Ogg file: a format the game does not play (it plays Ogg Vorbis)"},
+        {"Vorbis then Opus", Concat(mono, opus),
+         "Opus sound in an Ogg file: a format the game does not play (it plays Ogg Vorbis)"},
+        {"FLAC in Ogg", OggOfPackets({Bytes("\x7f" "FLAC\x01\x00\x00\x01" "fLaC" + std::string(38, '\0')), Bytes("x")}),
+         "FLAC sound in an Ogg file: a format the game does not play (it plays Ogg Vorbis)"},
+        {"Speex", OggOfPackets({Bytes("Speex   1.2" + std::string(69, '\0')), Bytes("x")}),
+         "Speex sound in an Ogg file: a format the game does not play (it plays Ogg Vorbis)"},
+        {"unknown codec", OggOfPackets({Bytes("not a codec header"), Bytes("x"), Bytes("y")}),
+         "an Ogg file without Vorbis sound: a format the game does not play (it plays Ogg Vorbis)"},
         {"mono then stereo", Concat(mono, stereo), "streams in file differ in format"},
         // Its last page claims 21 minutes.
         {"claims 21 minutes", EncodeOgg(8000, {{440, 0.5}}, 2000, 1, ogg_int64_t(21) * 60 * 8000), "music too long"},

@@ -7,10 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "game/Game.h"
 #include "game/StartUp.h"
@@ -52,6 +58,30 @@ inline std::string CaseName(size_t index, const std::string& what) {
         }
     }
     return name;
+}
+
+// Runs body in a forked child as an ordinary user (nobody, 65534) when the
+// tests run as root, who reads and writes any file whatever its permission
+// bits, so that permission cases test what a player meets. body makes its
+// own files (as that user); a failed expectation in it fails the test.
+inline void RunAsOrdinaryUser(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+            std::fprintf(stderr, "cannot become the user nobody\n");
+            _exit(2);
+        }
+        body();
+        std::fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the part run as an ordinary user failed (wait status " << status << ")";
 }
 
 inline std::string ReadFileBytes(const std::string& path) {

@@ -406,7 +406,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::string dir = options.dir.empty() ? ProgramFolder() : options.dir;
+    std::string dir = options.dir;
+    if (dir.empty()) {
+        std::string reason;
+        dir = ProgramFolder(reason);
+        if (dir.empty()) {
+            Complain(reason);
+            return kExitFailed;
+        }
+    }
     struct stat info{};
     if (stat(dir.c_str(), &info) != 0) {
         Complain(dir + ": " + std::strerror(errno));

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/Random.h"
@@ -40,6 +41,12 @@ struct TGame {
     int32_t screenWidth = 800;             // window client width in pixels
     int32_t screenHeight = 600;            // window client height in pixels
     std::array<int32_t, 4> highScores{};   // best per mode: EASY, NORMAL, HARD, EXPERT
+    // The score file that was there at start-up but could not be read, and
+    // why: its content is unknown, so no win of this run overwrites it
+    // (SaveHighScores says so once). Empty when the load went well or the
+    // file did not exist.
+    std::string unreadableScoreFile, unreadableScoreReason;
+    bool unsavedScoresTold = false;        // that line was printed
 
     TImageId tileImage = 0;       // plain cell
     TImageId tileOnImage = 0;     // the cell under the player

@@ -13,7 +13,12 @@ int main() {
     auto game = std::make_unique<TGame>();
     TSdlPlatform platform;
     std::string error;
-    if (!StartUp(*game, platform, ProgramFolder(), error)) {
+    const std::string folder = ProgramFolder(error);
+    if (folder.empty()) {
+        std::fprintf(stderr, "zep: %s\n", error.c_str());
+        return 1;
+    }
+    if (!StartUp(*game, platform, folder, error)) {
         std::fprintf(stderr, "zep: %s\n", error.c_str());
         return 1;
     }

@@ -3,17 +3,28 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 // The injected failure of the test hook; always None in the game.
 TWriteFault gWriteFault = TWriteFault::None;
+// The step hook of the tests; always nullptr in the game.
+void (*gStepHook)(TSaveStep) = nullptr;
+
+void Step(TSaveStep step) {
+    if (gStepHook != nullptr) gStepHook(step);
+}
 
 // The errno text, as the messages the player sees end with it.
 std::string ErrorText(int code) {
@@ -49,32 +60,139 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Makes the folder's entry change (the rename) durable. Returns 0 or errno.
-int SyncFolder(const std::string& folder) {
+// The last component of path.
+std::string NameOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes the folder's entry change (the rename) durable, through the folder
+// descriptor when the save has one. Returns 0 or errno.
+int SyncFolder(const std::string& folder, int folderFd) {
     if (gWriteFault == TWriteFault::SyncFolder) return EIO;
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = folderFd >= 0 ? folderFd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int code = 0;
     if (::fsync(fd) != 0 && errno != EINVAL) code = errno; // EINVAL: folders cannot be synced here
-    ::close(fd);
+    if (fd != folderFd) ::close(fd);
     return code;
 }
 
-// Creates the temporary exclusively; a leftover of the same name is from an
-// earlier crashed run that had our pid, so it is removed and tried once more.
-int CreateTemporary(const std::string& temporary, int& code) {
+// --- Signals that end the game wait for the save ------------------------------
+
+// The termination signal that arrived during a save, 0 for none.
+volatile sig_atomic_t gDeferredSignal = 0;
+
+extern "C" void RememberSignal(int signal) {
+    gDeferredSignal = signal;
+}
+
+// While alive, SIGTERM, SIGINT and SIGHUP only note that they came: the
+// handler is process-wide, so a signal taken by another thread (the sound
+// output's) waits as well, and this thread also blocks them so no system
+// call of the save is interrupted. On the way out the old handlers come back
+// and a signal that came is raised again, to take its normal effect then.
+class TTerminationDeferred {
+public:
+    TTerminationDeferred() {
+        gDeferredSignal = 0;
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : kSignals) sigaddset(&set, s);
+        struct sigaction remember {};
+        remember.sa_handler = RememberSignal;
+        remember.sa_mask = set;
+        remember.sa_flags = SA_RESTART;
+        for (size_t k = 0; k < kCount; ++k) {
+            installed_[k] = ::sigaction(kSignals[k], nullptr, &old_[k]) == 0 &&
+                            old_[k].sa_handler != SIG_IGN &&
+                            ::sigaction(kSignals[k], &remember, nullptr) == 0;
+        }
+        blocked_ = ::pthread_sigmask(SIG_BLOCK, &set, &oldMask_) == 0;
+    }
+    ~TTerminationDeferred() {
+        // A signal pending for this thread reaches RememberSignal here.
+        if (blocked_) ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+        for (size_t k = 0; k < kCount; ++k)
+            if (installed_[k]) ::sigaction(kSignals[k], &old_[k], nullptr);
+        const int signal = gDeferredSignal;
+        gDeferredSignal = 0;
+        if (signal != 0) ::raise(signal);
+    }
+    TTerminationDeferred(const TTerminationDeferred&) = delete;
+    TTerminationDeferred& operator=(const TTerminationDeferred&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
+    struct sigaction old_[kCount] {};
+    bool installed_[kCount] = {};
+    sigset_t oldMask_{};
+    bool blocked_ = false;
+};
+
+// --- Taking turns -------------------------------------------------------------
+
+// Takes the folder's flock so two running games never share the temporary.
+// Returns the folder descriptor (-1 when the folder cannot be opened: the
+// save then fails at creating the temporary with the real reason), or -2
+// with code set when another save holds the lock for over five seconds.
+// Filesystems without flock on folders just go on unlocked.
+int LockFolder(const std::string& folder, int& code) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    for (int wait = 0;; ++wait) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return fd;
+        if (wait >= 500) {
+            code = EWOULDBLOCK;
+            ::close(fd);
+            return -2;
+        }
+        const struct timespec tenth{0, 10 * 1000 * 1000};
+        nanosleep(&tenth, nullptr);
+    }
+}
+
+// Removes the temporary of a save that was killed, and the "<name>.tmp-<pid>"
+// ones that earlier versions left, unless their process still runs.
+void RemoveLeftovers(const std::string& folder, const std::string& name, const std::string& temporary) {
+    ::unlink(temporary.c_str());
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = name + ".tmp-";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() <= prefix.size() || entryName.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = entryName.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(digits.c_str()));
+        if (pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM)) continue; // still running
+        ::unlinkat(::dirfd(dir), entryName.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+// Creates the temporary exclusively, with the old file's permission bits
+// (and owner, where we may) when there is an old file.
+int CreateTemporary(const std::string& temporary, const struct stat* old, int& code) {
     if (gWriteFault == TWriteFault::Create) {
         code = EACCES;
         return -1;
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0) return fd;
+    const int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
         code = errno;
-        if (code != EEXIST || attempt > 0) break;
-        ::unlink(temporary.c_str());
+        return -1;
     }
-    return -1;
+    if (old != nullptr) {
+        // Best effort: a filesystem without owners or modes keeps its own.
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+            if (::fchown(fd, old->st_uid, old->st_gid) != 0) {}
+        ::fchmod(fd, old->st_mode & 07777);
+    }
+    return fd;
 }
 
 } // namespace
@@ -83,9 +201,13 @@ void SetWriteFaultForTesting(TWriteFault fault) {
     gWriteFault = fault;
 }
 
+void SetSaveStepHookForTesting(void (*hook)(TSaveStep step)) {
+    gStepHook = hook;
+}
+
 bool ReadFileInChunks(const std::string& path,
                       const std::function<bool(std::string_view chunk)>& consume,
-                      std::string& error, int& errorCode) {
+                      std::string& error, int& errorCode, size_t maxBytes) {
     error.clear();
     errorCode = 0;
     // O_NONBLOCK so that a FIFO without a writer cannot hang the open; it
@@ -115,9 +237,10 @@ bool ReadFileInChunks(const std::string& path,
         CloseQuietly(fd);
         return false;
     }
-    std::vector<char> buffer(kFileChunkSize);
-    for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    std::vector<char> buffer(maxBytes < kFileChunkSize ? maxBytes : kFileChunkSize);
+    size_t left = maxBytes;
+    while (left > 0) {
+        ssize_t n = ::read(fd, buffer.data(), left < buffer.size() ? left : buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             errorCode = errno;
@@ -126,41 +249,93 @@ bool ReadFileInChunks(const std::string& path,
             return false;
         }
         if (n == 0) break;
+        left -= static_cast<size_t>(n);
         if (!consume(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
     }
     CloseQuietly(fd);
     return true;
 }
 
+bool ResolveLinks(const std::string& path, std::string& target, std::string& error) {
+    target = path;
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        if (hops == 40) {
+            error = ErrorText(ELOOP);
+            return false;
+        }
+        std::vector<char> link(info.st_size > 0 ? size_t(info.st_size) + 1 : 4096);
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) {
+            error = "cannot read the link " + target + ": " + ErrorText(errno);
+            return false;
+        }
+        if (size_t(n) == link.size()) continue; // grew meanwhile: read it again
+        const std::string next(link.data(), size_t(n));
+        if (!next.empty() && next[0] == '/') target = next;
+        else if (target.find('/') == std::string::npos) target = next;
+        else target = FolderOf(target) + "/" + next;
+    }
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
     error.clear();
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    TTerminationDeferred deferred;
+
+    std::string target;
+    if (!ResolveLinks(path, target, error)) {
+        error = "cannot follow the link: " + error;
+        return false;
+    }
+    const std::string folder = FolderOf(target);
+    const std::string temporary = target + ".tmp";
 
     int code = 0;
-    int fd = CreateTemporary(temporary, code);
+    const int folderFd = LockFolder(folder, code);
+    if (folderFd == -2) {
+        error = "another save of this file is still going on";
+        return false;
+    }
+    struct TCloseFolder {
+        int fd;
+        ~TCloseFolder() { CloseQuietly(fd); } // also ends the flock
+    } closeFolder{folderFd};
+    Step(TSaveStep::Locked);
+
+    RemoveLeftovers(folder, NameOf(target), temporary);
+    Step(TSaveStep::Cleaned);
+
+    struct stat old {};
+    const bool hasOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    int fd = CreateTemporary(temporary, hasOld ? &old : nullptr, code);
     if (fd < 0) {
         error = "cannot create the temporary file: " + ErrorText(code);
         return false;
     }
+    Step(TSaveStep::Created);
 
-    // From here on every failure removes the temporary, so only path remains.
+    // From here on every failure removes the temporary, so only the target remains.
     auto fail = [&](const char* what, int failCode) {
         ::unlink(temporary.c_str());
         error = std::string(what) + ": " + ErrorText(failCode);
         return false;
     };
 
+    const size_t half = bytes.size() / 2;
+    code = WriteAll(fd, bytes.data(), half);
+    if (code == 0) Step(TSaveStep::HalfWritten);
     if (gWriteFault == TWriteFault::Write) {
         // A disk that fills up halfway through the temporary.
-        WriteAll(fd, bytes.data(), bytes.size() / 2);
         ::close(fd);
         return fail("cannot write the temporary file", ENOSPC);
     }
-    code = WriteAll(fd, bytes.data(), bytes.size());
+    if (code == 0) code = WriteAll(fd, bytes.data() + half, bytes.size() - half);
     if (code != 0) {
         ::close(fd);
         return fail("cannot write the temporary file", code);
     }
+    Step(TSaveStep::Written);
 
     if (gWriteFault == TWriteFault::Sync) {
         ::close(fd);
@@ -171,20 +346,24 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         ::close(fd);
         return fail("cannot sync the temporary file", code);
     }
+    Step(TSaveStep::Synced);
 
     // A failed close can mean lost data on some filesystems: not trusted.
     // The descriptor is gone either way, so close is never retried.
     if (::close(fd) != 0) return fail("cannot close the temporary file", errno);
     if (gWriteFault == TWriteFault::Close) return fail("cannot close the temporary file", EIO);
+    Step(TSaveStep::Closed);
 
     if (gWriteFault == TWriteFault::Rename) return fail("cannot replace the file", EIO);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace the file", errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail("cannot replace the file", errno);
+    Step(TSaveStep::Renamed);
 
     // The new file is in place and whole; only its durability is in doubt.
-    code = SyncFolder(FolderOf(path));
+    code = SyncFolder(folder, folderFd);
     if (code != 0) {
         error = "saved, but cannot sync the folder: " + ErrorText(code);
         return false;
     }
+    Step(TSaveStep::FolderSynced);
     return true;
 }

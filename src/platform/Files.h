@@ -5,6 +5,7 @@
 // that a crash or a full disk never leaves a half-written one behind.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,32 +15,53 @@
 constexpr size_t kFileChunkSize = 64 * 1024;
 
 // Reads the regular file at path from its start, handing each chunk (at most
-// kFileChunkSize bytes, never empty) to consume, until consume returns false
-// or the file ends; so a caller that has what it needs stops early and a huge
-// file costs no memory. Returns true when the file was opened and read
-// without error (whether consume stopped early or not). On failure returns
-// false, error = the reason (strerror text, or "not a regular file" for a
-// FIFO, device or socket, which are refused rather than waited on) and
-// errorCode = the errno value (ENOENT for a missing file, EISDIR for a
-// folder, EINVAL for other non-regular files); errorCode is 0 on success.
-// consume may already have seen some chunks when a later read fails.
+// kFileChunkSize bytes, never empty) to consume, until consume returns false,
+// maxBytes have been handed over or the file ends; so a caller that has what
+// it needs stops early and a huge file costs no memory and no time. Returns
+// true when the file was opened and read without error (whether it stopped
+// early or not). On failure returns false, error = the reason (strerror
+// text, or "not a regular file" for a FIFO, device or socket, which are
+// refused rather than waited on) and errorCode = the errno value (ENOENT for
+// a missing file, EISDIR for a folder, EINVAL for other non-regular files);
+// errorCode is 0 on success. consume may already have seen some chunks when
+// a later read fails.
 bool ReadFileInChunks(const std::string& path,
                       const std::function<bool(std::string_view chunk)>& consume,
-                      std::string& error, int& errorCode);
+                      std::string& error, int& errorCode, size_t maxBytes = SIZE_MAX);
 
-// Replaces the file at path with exactly bytes, crash-safely: writes them to
-// "<path>.tmp-<pid>" in the same folder (created 0644 before the umask,
-// O_EXCL; a leftover temporary of that name can only come from an earlier
-// crashed run with our pid and is removed first), fsyncs it, closes it,
-// renames it over path and fsyncs the folder. A failure before the rename
-// leaves path exactly as it was (or still absent), removes the temporary and
-// returns false with error = a short reason ("cannot write the temporary
-// file: No space left on device"). path is never truncated or empty on the
-// way. If only the final folder sync fails, path already holds the new bytes
-// whole; it still returns false ("saved, but cannot sync the folder: ...")
-// since the change may not survive a power cut. Filesystems that cannot sync
-// folders at all (EINVAL) count as success.
+// Replaces the file at path with exactly bytes, crash-safely.
+//
+// A symbolic link at path is followed to its final target (which need not
+// exist yet); the target is what gets replaced, the links stay as they are.
+// The bytes go to the one temporary "<target>.tmp" beside it (a leftover of a
+// killed save is removed first, as are "<target>.tmp-<pid>" files that
+// earlier versions of the game left for processes no longer running), are
+// fsynced, the temporary is closed and renamed over the target, and the
+// folder is fsynced. The new file keeps the old one's permission bits (and
+// owner, where allowed); a new file gets 0644 less the umask. Saves of the
+// same folder by several processes take turns (flock on the folder), so
+// they never share the temporary.
+//
+// SIGTERM, SIGINT and SIGHUP arriving during the save (to any thread) wait
+// until the target is whole, old or new, and the temporary is gone; then
+// they take their normal effect (the old handler runs, or the default ends
+// the process) before this returns.
+//
+// A failure before the rename leaves the target exactly as it was (or still
+// absent), removes the temporary and returns false with error = a short
+// reason ("cannot write the temporary file: No space left on device"). The
+// target is never truncated or empty on the way. If only the final folder
+// sync fails, the target already holds the new bytes whole; it still returns
+// false ("saved, but cannot sync the folder: ...") since the change may not
+// survive a power cut. Filesystems that cannot sync folders at all (EINVAL)
+// count as success.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// Follows the symbolic links at path (up to 40, as the kernel does) to the
+// name they finally lead to, which need not exist; path itself when it is no
+// link. False with error = "too many levels of symbolic links" or the
+// readlink failure.
+bool ResolveLinks(const std::string& path, std::string& target, std::string& error);
 
 // Test hook: the step of WriteFileAtomically that is made to fail, so tests
 // can prove each failure path leaves the old file alone. None in the game.
@@ -54,3 +76,19 @@ enum class TWriteFault {
 };
 // Sets the injected fault; it stays until set back to TWriteFault::None.
 void SetWriteFaultForTesting(TWriteFault fault);
+
+// Test hook: the steps of WriteFileAtomically, each reported just after it
+// is done, so a test can kill or signal the process at every one of them.
+enum class TSaveStep {
+    Locked,       // the folder lock is held (or cannot be had here)
+    Cleaned,      // leftover temporaries are gone
+    Created,      // the temporary exists, empty
+    HalfWritten,  // half the bytes are in the temporary
+    Written,      // all of them
+    Synced,       // the temporary is fsynced
+    Closed,       // and closed
+    Renamed,      // the target holds the new bytes
+    FolderSynced, // the rename is durable
+};
+// Called after each step; nullptr (the game's setting) calls nothing.
+void SetSaveStepHookForTesting(void (*hook)(TSaveStep step));

@@ -23,7 +23,8 @@ struct TPixels {
 // On failure returns false, leaves out empty and sets error to a short
 // lower-case reason such as "empty file", "not a PNG image",
 // "truncated PNG data", "corrupt PNG data: <reason>", "image has no pixels"
-// or "image too large (W x H)". Any bytes at all are safe to pass.
+// or "image too large (W x H)" (over 1024 pixels on a side). Any bytes at
+// all are safe to pass.
 bool DecodePng(const uint8_t* data, size_t size, TPixels& out, std::string& error);
 
 // Reads the PNG file at path and decodes it. Besides the decoding errors it

@@ -66,6 +66,73 @@ struct TVorbisFileGuard {
     ~TVorbisFileGuard() { ov_clear(file); }
 };
 
+// The sound a stream's first packet starts, by its magic bytes.
+std::string CodecOf(const ogg_page& page) {
+    const auto* body = reinterpret_cast<const char*>(page.body);
+    const size_t size = size_t(page.body_len);
+    auto starts = [&](const char* magic, size_t length) {
+        return size >= length && std::memcmp(body, magic, length) == 0;
+    };
+    if (starts("\x01vorbis", 7)) return "Vorbis";
+    if (starts("OpusHead", 8)) return "Opus";
+    if (starts("\x7f" "FLAC", 5)) return "FLAC";
+    if (starts("Speex   ", 8)) return "Speex";
+    if (starts("\x80theora", 7)) return "Theora";
+    return "";
+}
+
+// Looks at the first page of every logical stream (the pages libogg accepts,
+// checksums and all). Each link of a chained file starts with one or more
+// such pages; a link in which none is Vorbis is sound in another format,
+// which vorbisfile would call not Vorbis at the start of the file and skip or
+// misread later on. False with the error naming the format.
+bool CheckEveryLinkIsVorbis(const uint8_t* data, size_t size, std::string& error) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool inLink = false, linkHasVorbis = false;
+    std::string firstCodec;
+    bool ok = true;
+    auto endLink = [&] {
+        if (inLink && !linkHasVorbis) ok = false;
+        inLink = false;
+    };
+    // Fed a piece at a time, so libogg holds no more than a page or two.
+    constexpr size_t kPiece = 16384;
+    size_t fed = 0;
+    ogg_page page;
+    while (ok) {
+        const int got = ogg_sync_pageout(&sync, &page);
+        if (got < 0) continue; // bytes skipped to the next page
+        if (got == 0) {
+            if (fed == size) break;
+            const size_t n = size - fed < kPiece ? size - fed : kPiece;
+            char* buffer = ogg_sync_buffer(&sync, long(n));
+            if (buffer == nullptr) break; // no memory to look: vorbisfile decides alone
+            std::memcpy(buffer, data + fed, n);
+            ogg_sync_wrote(&sync, long(n));
+            fed += n;
+            continue;
+        }
+        if (!ogg_page_bos(&page)) {
+            endLink();
+            continue;
+        }
+        if (!inLink) {
+            inLink = true;
+            linkHasVorbis = false;
+            firstCodec = CodecOf(page);
+        }
+        if (CodecOf(page) == "Vorbis") linkHasVorbis = true;
+    }
+    endLink();
+    ogg_sync_clear(&sync);
+    if (ok) return true;
+    error = (firstCodec.empty() ? std::string("an Ogg file without Vorbis sound")
+                                : firstCodec + (firstCodec == "Theora" ? " video" : " sound") + " in an Ogg file") +
+            ": a format the game does not play (it plays Ogg Vorbis)";
+    return false;
+}
+
 // Checks every chained stream in the file against the first one: the game
 // plays one rate and channel layout for the whole piece.
 bool CheckFormat(OggVorbis_File& file, int& rate, int& channels, std::string& error) {
@@ -77,11 +144,13 @@ bool CheckFormat(OggVorbis_File& file, int& rate, int& channels, std::string& er
             return false;
         }
         if (info->channels != 1 && info->channels != 2) {
-            error = "unsupported channel count " + std::to_string(info->channels);
+            error = std::to_string(info->channels) +
+                    "-channel sound: a format the game does not play (it plays mono or stereo)";
             return false;
         }
         if (info->rate < kMinRate || info->rate > kMaxRate) {
-            error = "unsupported sample rate " + std::to_string(info->rate);
+            error = "sound at " + std::to_string(info->rate) +
+                    " Hz: a format the game does not play (it plays 8000 to 192000 Hz)";
             return false;
         }
         if (link == 0) {
@@ -169,6 +238,7 @@ bool DecodeOgg(const uint8_t* data, size_t size, TPcm& out, std::string& error) 
         error = "empty file";
         return false;
     }
+    if (!CheckEveryLinkIsVorbis(data, size, error)) return false;
     TMemoryStream stream;
     stream.data = data;
     stream.size = size;

@@ -144,10 +144,11 @@ static bool ReadScores(const std::string& path, std::array<int32_t, 4>& out, std
     out = {};
     TScoreFileParser parser;
     bool ok = ReadFileInChunks(
-        path, [&parser](std::string_view chunk) { return parser.Feed(chunk); }, error, errorCode);
+        path, [&parser](std::string_view chunk) { return parser.Feed(chunk); }, error, errorCode,
+        kHighScoreReadLimit);
     if (!ok) return false;
-    // The end of the file ends the line in progress; any lines still missing
-    // stay 0.
+    // The end of the file (or of the bytes read) ends the line in progress;
+    // any lines still missing stay 0.
     if (parser.line < kModeCount) parser.EndLine();
     out = parser.values;
     return true;
@@ -192,8 +193,13 @@ TScorePlace ObserveScorePlace() {
     place.xdgDataHome = std::getenv("XDG_DATA_HOME");
     place.home = std::getenv("HOME");
     const std::string perUser = PerUserHighScorePath(place.xdgDataHome, place.home);
+    // Something that cannot even be looked at (a folder on the way without
+    // search permission, an I/O error) counts as there: loading then reads
+    // it, fails and keeps it from being overwritten, rather than reading the
+    // file beside the program and saving over the per-user one unseen.
     struct stat info {};
-    place.perUserFileExists = !perUser.empty() && stat(perUser.c_str(), &info) == 0;
+    place.perUserFileExists = !perUser.empty() && (stat(perUser.c_str(), &info) == 0 ||
+                                                   (errno != ENOENT && errno != ENOTDIR));
     return place;
 }
 
@@ -226,12 +232,26 @@ void LoadHighScores(TGame& game) {
     const std::string path = PickHighScorePath(ObserveScorePlace(), TScoreUse::Load);
     std::string error;
     int errorCode = 0;
-    if (!ReadScores(path, game.highScores, error, errorCode) && errorCode != ENOENT)
-        std::fprintf(stderr, "zep: %s: %s; starting with no best scores\n", path.c_str(), error.c_str());
+    game.unreadableScoreFile.clear();
+    game.unreadableScoreReason.clear();
+    game.unsavedScoresTold = false;
+    if (ReadScores(path, game.highScores, error, errorCode) || errorCode == ENOENT) return;
+    std::fprintf(stderr, "zep: %s: %s; starting with no best scores\n", path.c_str(), error.c_str());
+    game.unreadableScoreFile = path;
+    game.unreadableScoreReason = error;
 }
 
 void SaveHighScores(TGame& game) {
     const std::string path = PickHighScorePath(ObserveScorePlace(), TScoreUse::Save);
+    if (!game.unreadableScoreFile.empty() && path == game.unreadableScoreFile) {
+        if (!game.unsavedScoresTold)
+            std::fprintf(stderr,
+                         "zep: %s: best scores not saved: the file could not be read at start-up (%s); this "
+                         "run's scores are kept until the game ends\n",
+                         path.c_str(), game.unreadableScoreReason.c_str());
+        game.unsavedScoresTold = true;
+        return;
+    }
     std::string error;
     if (!MakeParentFolders(path, error) || !WriteHighScoreFile(path, game.highScores, error))
         std::fprintf(stderr, "zep: %s: cannot save best scores: %s\n", path.c_str(), error.c_str());

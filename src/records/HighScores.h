@@ -9,8 +9,10 @@
 // Reading is forgiving, so files edited by hand or written on other systems
 // still load: a line ends at LF, NUL or the end of the file, CR bytes are
 // dropped wherever they stand (a lone CR does not end a line), missing lines
-// count as 0 and lines after the fourth are ignored. The game writes each
-// value as plain decimal followed by CR LF.
+// count as 0 and lines after the fourth are ignored, as is everything past
+// the first 4 KiB. The game writes each value as plain decimal followed by
+// CR LF, never over a file it could not read, and crash-safely (see
+// WriteFileAtomically: links followed, mode kept, signals held off).
 #pragma once
 
 #include <array>
@@ -28,12 +30,17 @@ struct TGame;
 // "12abc" -> 12, "$ff" -> 255, "%101" -> 5, "- 5" -> 0, "4294967297" -> 1.
 int32_t ParseScoreLine(std::string_view line);
 
-// Reads the first four lines of the file at path into out, parsing each byte
-// as it arrives (no line is ever stored whole, one 64 KiB buffer), so an
-// endless line or a 500 MB file costs no memory and reading stops after the
-// fourth line. Returns true on success. A missing, unreadable or non-regular
-// file (or a folder) gives false, error = the reason (strerror text) and out
-// all zeros.
+// Bytes read of the file at most. Four numbers with any padding a person
+// would type fit many times over; a line longer than this cannot change a
+// value in any way that matters (the value wraps modulo 2^32 anyway), so the
+// file counts as ending here, and a 2 GB line costs nothing at start-up.
+constexpr size_t kHighScoreReadLimit = 4096;
+
+// Reads the first four lines of the file at path into out, as the format
+// reads them from the file's first kHighScoreReadLimit bytes (the end of
+// those bytes ends the file). Returns true on success. A missing,
+// unreadable or non-regular file (or a folder) gives false, error = the
+// reason (strerror text) and out all zeros.
 bool ReadHighScoreFile(const std::string& path, std::array<int32_t, 4>& out, std::string& error);
 
 // The exact bytes the game writes: each value in decimal (a '-' for
@@ -100,11 +107,17 @@ bool MakeParentFolders(const std::string& path, std::string& error);
 // At start-up, from the program's folder: fills game.highScores from the file
 // PickHighScorePath chooses for loading. Four zeros when the file is missing
 // (silently: the first run) or cannot be read (one line on stderr naming the
-// file used: "zep: <file>: <reason>; starting with no best scores").
+// file used: "zep: <file>: <reason>; starting with no best scores"). A file
+// that is there but cannot be read is noted in game.unreadableScoreFile, so
+// that no save of this run replaces content it never saw.
 void LoadHighScores(TGame& game);
 
 // After a win: writes game.highScores to the file PickHighScorePath chooses
 // for saving, creating the per-user folders first when that is the one. On
 // failure prints one line on stderr "zep: <file>: cannot save best scores:
-// <reason>" and carries on; the scores stay in memory for this run.
+// <reason>" and carries on; the scores stay in memory for this run. When
+// that file is the one that could not be read at start-up, nothing is
+// written: the first such win says once "zep: <file>: best scores not
+// saved: the file could not be read at start-up (<reason>); this run's
+// scores are kept until the game ends", later wins say nothing.
 void SaveHighScores(TGame& game);

@@ -234,7 +234,7 @@ score_print() {
 
 # Leftovers of an interrupted save beside highscore.ini.
 temporaries() {
-    ls "$GAME" | grep -c '^highscore\.ini\.tmp-' 2>/dev/null
+    ls "$GAME" | grep -c '^highscore\.ini\.tmp' 2>/dev/null
 }
 
 # The game must run: its window titled ZEP shows and draws a frame within the
@@ -378,7 +378,7 @@ group_music() {
 # highscore.ini in every broken shape: the game starts with zeros and runs.
 group_scores() {
     start_x
-    for how in missing empty folder fifo unreadable garbage huge-sparse long-line; do
+    for how in missing empty folder fifo unreadable garbage huge-sparse long-line link link-loop; do
         CASE="highscore.ini $how"
         fresh_game
         f="$GAME/highscore.ini"
@@ -408,6 +408,15 @@ group_scores() {
         long-line)
             # One 8 MB line of digits and blanks with no line end at all.
             yes '12345 ' | head -c 8000000 | tr -d '\n' >"$f"
+            ;;
+        link)
+            mkdir "$GAME/keep"
+            printf '5\r\n6\r\n7\r\n8\r\n' >"$GAME/keep/scores.ini"
+            ln -s keep/scores.ini "$f"
+            ;;
+        link-loop)
+            ln -s highscore.ini "$f"
+            want="zep: highscore.ini: Too many levels of symbolic links; starting with no best scores"
             ;;
         esac
         expect_running "$want"
@@ -626,6 +635,36 @@ group_folder() {
             esac
         fi
     done
+    group_unreadable_win
+}
+
+# highscore.ini that cannot be read at start-up (a folder in its place,
+# holding the bests) at a win: the win stays in memory, the folder and what
+# is in it stay, and the game says once why nothing was saved.
+group_unreadable_win() {
+    fresh_game
+    rm -rf "$XDG"
+    mkdir "$GAME/highscore.ini"
+    printf "$scores" >"$GAME/highscore.ini/keep"
+    CASE="highscore.ini a folder at a win (seed $SEED, holding $KEY)"
+    play_headless "$SEED" "$KEY" 1500
+    status=$?
+    high=$(sed -n 's/^  "highScores": \[\([-0-9]*\),.*/\1/p' "$WORK/state.json")
+    got=$(cat "$WORK/stderr")
+    want="zep: highscore.ini: Is a directory; starting with no best scores
+zep: highscore.ini: best scores not saved: the file could not be read at start-up (Is a directory); this run's scores are kept until the game ends"
+    if [ $status -ne 0 ]; then
+        fail "the runner failed with status $status: $got"
+    elif [ "${high:-0}" -le 1 ]; then
+        fail "seed $SEED key $KEY did not win (EASY best $high)"
+    elif [ "$got" != "$want" ]; then
+        fail "stderr is '$got', want '$want'"
+    elif [ ! -d "$GAME/highscore.ini" ] || [ "$(cat "$GAME/highscore.ini/keep")" != "$(printf "$scores")" ] ||
+        [ "$(temporaries)" -ne 0 ]; then
+        fail "the folder in highscore.ini's place or its content changed, or a temporary was left"
+    else
+        ok
+    fi
 }
 
 case $GROUP in
