@@ -505,6 +505,9 @@ int ForkedSave(const std::string& path, const TScores& values, TSaveStep step, i
         SetSaveStepHookForTesting(SignalAtStep);
         std::string error;
         const bool saved = WriteHighScoreFile(path, values, error);
+        // A signal the helper thread took during the save acts as soon as
+        // that thread runs; give it the time a loaded machine may need.
+        usleep(100 * 1000);
         _exit(saved ? 0 : 1);
     }
     int status = 0;

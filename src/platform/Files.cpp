@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -80,11 +81,27 @@ int SyncFolder(const std::string& folder, int folderFd) {
 
 // --- Signals that end the game wait for the save ------------------------------
 
-// The termination signal that arrived during a save, 0 for none.
-volatile sig_atomic_t gDeferredSignal = 0;
+constexpr int kDeferredSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr size_t kDeferredCount = sizeof kDeferredSignals / sizeof kDeferredSignals[0];
 
+// The termination signal that arrived during a save, 0 for none; whoever
+// takes it out of here (with exchange) is the one who raises it again.
+std::atomic<int> gDeferredSignal{0};
+// True while a save runs.
+std::atomic<bool> gSaving{false};
+// The handlers the process had before the save.
+struct sigaction gOldActions[kDeferredCount];
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
+
+// Notes the signal. Another thread may run this late, after the save has
+// ended; then the old handler is put back and the signal raised again here.
 extern "C" void RememberSignal(int signal) {
-    gDeferredSignal = signal;
+    gDeferredSignal.store(signal);
+    if (gSaving.load() || gDeferredSignal.exchange(0) != signal) return;
+    for (size_t k = 0; k < kDeferredCount; ++k)
+        if (kDeferredSignals[k] == signal) ::sigaction(signal, &gOldActions[k], nullptr);
+    ::raise(signal);
 }
 
 // While alive, SIGTERM, SIGINT and SIGHUP only note that they came: the
@@ -95,39 +112,46 @@ extern "C" void RememberSignal(int signal) {
 class TTerminationDeferred {
 public:
     TTerminationDeferred() {
-        gDeferredSignal = 0;
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : kSignals) sigaddset(&set, s);
+        gDeferredSignal.store(0);
+        gSaving.store(true);
+        sigemptyset(&set_);
+        for (int s : kDeferredSignals) sigaddset(&set_, s);
         struct sigaction remember {};
         remember.sa_handler = RememberSignal;
-        remember.sa_mask = set;
+        remember.sa_mask = set_;
         remember.sa_flags = SA_RESTART;
-        for (size_t k = 0; k < kCount; ++k) {
-            installed_[k] = ::sigaction(kSignals[k], nullptr, &old_[k]) == 0 &&
-                            old_[k].sa_handler != SIG_IGN &&
-                            ::sigaction(kSignals[k], &remember, nullptr) == 0;
+        for (size_t k = 0; k < kDeferredCount; ++k) {
+            installed_[k] = ::sigaction(kDeferredSignals[k], nullptr, &gOldActions[k]) == 0 &&
+                            gOldActions[k].sa_handler != SIG_IGN &&
+                            ::sigaction(kDeferredSignals[k], &remember, nullptr) == 0;
         }
-        blocked_ = ::pthread_sigmask(SIG_BLOCK, &set, &oldMask_) == 0;
+        blocked_ = ::pthread_sigmask(SIG_BLOCK, &set_, &oldMask_) == 0;
     }
     ~TTerminationDeferred() {
-        // A signal pending for this thread reaches RememberSignal here.
+        if (blocked_) {
+            // A signal sent to the process while this thread blocked it may
+            // still wait for another thread to be scheduled and take it: take
+            // it here, so that it acts now.
+            const timespec now{};
+            for (int signal; (signal = ::sigtimedwait(&set_, nullptr, &now)) > 0;)
+                gDeferredSignal.store(signal);
+        }
+        gSaving.store(false);
+        for (size_t k = 0; k < kDeferredCount; ++k)
+            if (installed_[k]) ::sigaction(kDeferredSignals[k], &gOldActions[k], nullptr);
+        const int signal = gDeferredSignal.exchange(0);
+        // A signal pending for this thread alone takes effect here, under
+        // the old handler.
         if (blocked_) ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
-        for (size_t k = 0; k < kCount; ++k)
-            if (installed_[k]) ::sigaction(kSignals[k], &old_[k], nullptr);
-        const int signal = gDeferredSignal;
-        gDeferredSignal = 0;
         if (signal != 0) ::raise(signal);
     }
     TTerminationDeferred(const TTerminationDeferred&) = delete;
     TTerminationDeferred& operator=(const TTerminationDeferred&) = delete;
 
 private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
-    struct sigaction old_[kCount] {};
-    bool installed_[kCount] = {};
+    sigset_t set_{};
     sigset_t oldMask_{};
+    bool installed_[kDeferredCount] = {};
     bool blocked_ = false;
 };
 
