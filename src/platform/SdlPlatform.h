@@ -60,6 +60,7 @@ private:
     std::string title_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false; // SDL's software renderer, drawing into the window's surface
     TSdlCanvas canvas_;
     TPacer pacer_;
     bool videoUp_ = false;
