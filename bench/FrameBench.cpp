@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: MIT
 // zep-frame-bench: what one frame of the game costs on this machine, drawn by
 // the game's own code on the headless platform (the same SDL software
-// renderer the real window falls back to), against the same drawing done by
-// a plain C++ loop into an 800 x 600 RGBA buffer.
+// renderer the real window takes where there is no GPU, the canvas drawing
+// straight into its surface), against the same drawing done by a plain C++
+// loop into an 800 x 600 RGBA buffer. Each workload is also timed with every
+// draw call going through SDL's software renderer alone, as the game drew
+// before SoftDraw: same pixels, the old cost.
 //
 //   zep-frame-bench GAMEDIR [FRAMES]
 //
@@ -14,7 +17,8 @@
 //   typical  NORMAL board at its start, a few sparks, no overlay, no flash;
 //   menu     the menu.
 // Times are CPU time of RunFrame (screen routine, present, clear) in ms.
-// Prints a table, then "worst_frame_ratio VALUE" (ZEP worst / plain worst).
+// Prints a table, then "worst_frame_ratio VALUE" (ZEP worst / plain worst)
+// and "worst_frame_ratio_sdl VALUE" (the same through SDL alone / plain).
 #include <time.h>
 
 #include <algorithm>
@@ -231,16 +235,21 @@ TStats Summary(std::vector<int64_t> samples) {
             double(samples.back()) / 1e6};
 }
 
-// Frames of the game from the same snapshot, each one timed.
-TStats TimeFrames(TGame& game, TRecordingPlatform& platform, const TGame& snapshot, int frames) {
-    std::vector<int64_t> samples;
-    for (int k = 0; k < frames; ++k) {
+// Frames of the game from the same snapshot, each one timed, drawn in turn
+// the game's way and through SDL alone.
+void TimeFrames(TGame& game, TRecordingPlatform& platform, const TGame& snapshot, int frames, TStats& direct,
+                TStats& sdl) {
+    std::vector<int64_t> samples[2];
+    for (int k = 0; k < 2 * frames; ++k) {
+        platform.DrawThroughSdl(k % 2 == 1);
         game = snapshot;
         const int64_t start = CpuNanoseconds();
         RunFrame(game, platform);
-        samples.push_back(CpuNanoseconds() - start);
+        samples[k % 2].push_back(CpuNanoseconds() - start);
     }
-    return Summary(samples);
+    platform.DrawThroughSdl(false);
+    direct = Summary(samples[0]);
+    sdl = Summary(samples[1]);
 }
 
 // Clicks a menu line: pointer over it with the button held for one frame.
@@ -326,7 +335,8 @@ int main(int argc, char** argv) {
 
     // The menu, as it stands after start-up.
     const auto menu = std::make_unique<TGame>(*game);
-    const TStats menuStats = TimeFrames(*game, platform, *menu, frames);
+    TStats menuStats, menuSdl;
+    TimeFrames(*game, platform, *menu, frames, menuStats, menuSdl);
 
     // A typical play frame: NORMAL at its start, a few sparks left.
     *game = *menu;
@@ -336,7 +346,8 @@ int main(int argc, char** argv) {
     FillSparks(*game, 12);
     game->flash = 0;
     const auto typical = std::make_unique<TGame>(*game);
-    const TStats typicalStats = TimeFrames(*game, platform, *typical, frames);
+    TStats typicalStats, typicalSdl;
+    TimeFrames(*game, platform, *typical, frames, typicalStats, typicalSdl);
 
     // The worst: EXPERT, most cells on screen, H held, all sparks, the flash.
     *game = *menu;
@@ -374,7 +385,7 @@ int main(int argc, char** argv) {
     }
     // The game's frame and the plain loop's in turn, so that whatever else
     // the machine is doing weighs on both alike.
-    std::vector<int64_t> worstSamples, plainSamples;
+    std::vector<int64_t> worstSamples, sdlSamples, plainSamples;
     for (int k = 0; k < frames; ++k) {
         *game = *worst;
         int64_t start = CpuNanoseconds();
@@ -383,8 +394,15 @@ int main(int argc, char** argv) {
         start = CpuNanoseconds();
         plain.Draw(platform.calls);
         plainSamples.push_back(CpuNanoseconds() - start);
+        platform.DrawThroughSdl(true);
+        *game = *worst;
+        start = CpuNanoseconds();
+        RunFrame(*game, platform);
+        sdlSamples.push_back(CpuNanoseconds() - start);
+        platform.DrawThroughSdl(false);
     }
     const TStats worstStats = Summary(worstSamples);
+    const TStats sdlStats = Summary(sdlSamples);
     const TStats plainStats = Summary(plainSamples);
 
     std::printf("Frame cost, CPU ms over %d frames each (median, min, max)\n", frames);
@@ -393,12 +411,16 @@ int main(int argc, char** argv) {
         std::printf("  %-44s %8.3f %8.3f %8.3f\n", name, s.median, s.min, s.max);
     };
     row("menu", menuStats);
+    row("menu, through SDL alone", menuSdl);
     row("typical play (NORMAL, few sparks)", typicalStats);
+    row("typical play, through SDL alone", typicalSdl);
     char name[96];
     std::snprintf(name, sizeof name, "worst play (%d cells, %d bombs, %zu sparks)", cells, bombs, worst->particles.size());
     row(name, worstStats);
+    row("worst play, through SDL alone", sdlStats);
     row("worst play, plain C++ loop (same draw calls)", plainStats);
     std::printf("  draw calls in the worst frame: %zu\n", platform.calls.size());
     std::printf("worst_frame_ratio %.3f\n", worstStats.median / plainStats.median);
+    std::printf("worst_frame_ratio_sdl %.3f\n", sdlStats.median / plainStats.median);
     return 0;
 }

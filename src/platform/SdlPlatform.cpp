@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 TSdlPlatform::TSdlPlatform() {
     // SDL would turn Ctrl-C and SIGTERM into a quit event, which the game
@@ -110,6 +111,7 @@ bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
 }
 
 void TSdlPlatform::Close() {
+    if (decoder_.joinable()) decoder_.join();
     if (audio_) {
         SDL_CloseAudioDevice(audio_);
         audio_ = 0;
@@ -281,8 +283,30 @@ void TSdlPlatform::FillAudio(void* self, Uint8* stream, int length) {
     }
 }
 
+void TSdlPlatform::PrepareMusic(const std::string& path) {
+    if (decoder_.joinable()) return;
+    decodedPath_ = path;
+    try {
+        decoder_ = std::thread([this, path] { decoded_ = LoadOggFile(path, music_, decodeError_); });
+    } catch (const std::system_error&) {
+        decodedPath_.clear(); // no thread to be had: StartMusic decodes
+    }
+}
+
 bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
-    if (!LoadOggFile(path, music_, error)) return false;
+    bool loaded = false;
+    if (decoder_.joinable()) {
+        decoder_.join();
+        if (decodedPath_ == path) {
+            loaded = decoded_;
+            error = decodeError_;
+        } else {
+            loaded = LoadOggFile(path, music_, error);
+        }
+    } else {
+        loaded = LoadOggFile(path, music_, error);
+    }
+    if (!loaded) return false;
     // No sound device is no reason to stop: the game then runs silently.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return true;
     SDL_AudioSpec want{};
