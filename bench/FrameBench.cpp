@@ -235,21 +235,22 @@ TStats Summary(std::vector<int64_t> samples) {
             double(samples.back()) / 1e6};
 }
 
-// Frames of the game from the same snapshot, each one timed, drawn in turn
-// the game's way and through SDL alone.
+// Frames of the game from the same snapshot, each one timed: drawn the
+// game's way, then as many through SDL alone.
 void TimeFrames(TGame& game, TRecordingPlatform& platform, const TGame& snapshot, int frames, TStats& direct,
                 TStats& sdl) {
-    std::vector<int64_t> samples[2];
-    for (int k = 0; k < 2 * frames; ++k) {
-        platform.DrawThroughSdl(k % 2 == 1);
-        game = snapshot;
-        const int64_t start = CpuNanoseconds();
-        RunFrame(game, platform);
-        samples[k % 2].push_back(CpuNanoseconds() - start);
+    for (bool sdlOnly : {false, true}) {
+        platform.DrawThroughSdl(sdlOnly);
+        std::vector<int64_t> samples;
+        for (int k = 0; k < frames; ++k) {
+            game = snapshot;
+            const int64_t start = CpuNanoseconds();
+            RunFrame(game, platform);
+            samples.push_back(CpuNanoseconds() - start);
+        }
+        (sdlOnly ? sdl : direct) = Summary(samples);
     }
     platform.DrawThroughSdl(false);
-    direct = Summary(samples[0]);
-    sdl = Summary(samples[1]);
 }
 
 // Clicks a menu line: pointer over it with the button held for one frame.
@@ -384,26 +385,26 @@ int main(int argc, char** argv) {
         plain.images.push_back({pixels.width, pixels.height, figure ? 16 : 32, figure ? 24 : 0, pixels.rgba});
     }
     // The game's frame and the plain loop's in turn, so that whatever else
-    // the machine is doing weighs on both alike.
-    std::vector<int64_t> worstSamples, sdlSamples, plainSamples;
-    for (int k = 0; k < frames; ++k) {
-        *game = *worst;
-        int64_t start = CpuNanoseconds();
-        RunFrame(*game, platform);
-        worstSamples.push_back(CpuNanoseconds() - start);
-        start = CpuNanoseconds();
-        plain.Draw(platform.calls);
-        plainSamples.push_back(CpuNanoseconds() - start);
-        platform.DrawThroughSdl(true);
-        *game = *worst;
-        start = CpuNanoseconds();
-        RunFrame(*game, platform);
-        sdlSamples.push_back(CpuNanoseconds() - start);
-        platform.DrawThroughSdl(false);
+    // the machine is doing weighs on both alike; then the same with the
+    // game's frame drawn through SDL alone, against the plain loop anew.
+    std::vector<int64_t> worstSamples, sdlSamples, plainSamples, plainSdlSamples;
+    for (bool sdlOnly : {false, true}) {
+        platform.DrawThroughSdl(sdlOnly);
+        for (int k = 0; k < frames; ++k) {
+            *game = *worst;
+            int64_t start = CpuNanoseconds();
+            RunFrame(*game, platform);
+            (sdlOnly ? sdlSamples : worstSamples).push_back(CpuNanoseconds() - start);
+            start = CpuNanoseconds();
+            plain.Draw(platform.calls);
+            (sdlOnly ? plainSdlSamples : plainSamples).push_back(CpuNanoseconds() - start);
+        }
     }
+    platform.DrawThroughSdl(false);
     const TStats worstStats = Summary(worstSamples);
     const TStats sdlStats = Summary(sdlSamples);
     const TStats plainStats = Summary(plainSamples);
+    const TStats plainSdlStats = Summary(plainSdlSamples);
 
     std::printf("Frame cost, CPU ms over %d frames each (median, min, max)\n", frames);
     std::printf("  %-44s %8s %8s %8s\n", "workload", "median", "min", "max");
@@ -417,10 +418,11 @@ int main(int argc, char** argv) {
     char name[96];
     std::snprintf(name, sizeof name, "worst play (%d cells, %d bombs, %zu sparks)", cells, bombs, worst->particles.size());
     row(name, worstStats);
-    row("worst play, through SDL alone", sdlStats);
     row("worst play, plain C++ loop (same draw calls)", plainStats);
+    row("worst play, through SDL alone", sdlStats);
+    row("worst play, plain C++ loop, timed with that", plainSdlStats);
     std::printf("  draw calls in the worst frame: %zu\n", platform.calls.size());
     std::printf("worst_frame_ratio %.3f\n", worstStats.median / plainStats.median);
-    std::printf("worst_frame_ratio_sdl %.3f\n", sdlStats.median / plainStats.median);
+    std::printf("worst_frame_ratio_sdl %.3f\n", sdlStats.median / plainSdlStats.median);
     return 0;
 }
