@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 TSdlPlatform::TSdlPlatform() {
@@ -287,7 +288,17 @@ void TSdlPlatform::PrepareMusic(const std::string& path) {
     if (decoder_.joinable()) return;
     decodedPath_ = path;
     try {
-        decoder_ = std::thread([this, path] { decoded_ = LoadOggFile(path, music_, decodeError_); });
+        decoder_ = std::thread([this, path] {
+            try {
+                decoded_ = LoadOggFile(path, music_, decodeError_);
+            } catch (const std::bad_alloc&) { // nothing may leave a thread
+                decoded_ = false;
+                decodeError_ = "not enough memory for the music";
+            } catch (const std::exception& e) {
+                decoded_ = false;
+                decodeError_ = e.what();
+            }
+        });
     } catch (const std::system_error&) {
         decodedPath_.clear(); // no thread to be had: StartMusic decodes
     }
