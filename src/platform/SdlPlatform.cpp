@@ -125,6 +125,7 @@ void TSdlPlatform::Close() {
     window_ = nullptr;
     if (videoUp_ || SDL_WasInit(SDL_INIT_AUDIO)) SDL_Quit();
     videoUp_ = false;
+    audioUp_ = false;
 }
 
 TImageId TSdlPlatform::LoadImage(const std::string& path, std::string& error) {
@@ -301,7 +302,12 @@ void TSdlPlatform::PrepareMusic(const std::string& path) {
         });
     } catch (const std::system_error&) {
         decodedPath_.clear(); // no thread to be had: StartMusic decodes
+        return;
     }
+    // Reaching the sound server can take as long as the decode's first
+    // part; it is done meanwhile too. The device opens once the music's
+    // rate and channels are known.
+    audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
@@ -319,7 +325,8 @@ bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
     }
     if (!loaded) return false;
     // No sound device is no reason to stop: the game then runs silently.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return true;
+    if (!audioUp_) audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!audioUp_) return true;
     SDL_AudioSpec want{};
     want.freq = music_.rate;
     want.format = AUDIO_S16LSB;

@@ -81,6 +81,7 @@ private:
     int mouseX_ = 0, mouseY_ = 0;
 
     SDL_AudioDeviceID audio_ = 0;
+    bool audioUp_ = false; // SDL's audio subsystem started
     // The music decoded on a thread of its own while the window opens and
     // the images load: its path, outcome and error.
     std::thread decoder_;
