@@ -43,8 +43,10 @@ private:
         int anchorX = 0, anchorY = 0;
         TSoftImage soft; // the same pixels, for drawing them ourselves
     };
-    // The drawing state's rectangle misses the view (SDL_HasIntersectionF).
+    // True when a copy to rect would miss the target, as SDL_RenderCopyF
+    // decides it (SDL_HasIntersectionF with the whole view).
     bool Misses(const SDL_FRect& rect) const;
+    // The ellipse in vertices_ and indices_ through SDL_RenderGeometry.
     void FillEllipseWithSdl(int count);
 
     SDL_Renderer* renderer_ = nullptr;
@@ -56,7 +58,7 @@ private:
     std::vector<TTexture> images_; // image id n is images_[n - 1]
     std::vector<SDL_Vertex> vertices_; // scratch for ellipses
     std::vector<int> indices_;
-    std::vector<TFixedPoint> fixed_;
+    std::vector<TFixedPoint> fixed_;  // the same corners in SDL's fixed point
 };
 
 // The drawing state's colour and alpha as bytes, clamped as the game expects.
