@@ -1,18 +1,33 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
 // The yardstick for the game's start-up and idle cost: bare SDL brought up
-// the way the game brings it up (video, an 800 x 600 window, an accelerated
-// vsync renderer or else the software one), then black frames presented 60
+// the way the game brings it up (video, an 800 x 600 window, and the
+// renderer the game takes: SDL's software renderer on the window's plain
+// framebuffer where there is no DRM render node, else an accelerated vsync
+// renderer, the software one failing that), then black frames presented 60
 // times a second: FRAMES of them (default 1) before it quits.
 //   zep-bare-sdl [FRAMES]
 // bench/run times it to its first present like the real game, and measures
 // what an empty frame costs with this renderer.
 #include <SDL.h>
+#include <dirent.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+// As SdlPlatform decides it.
+static bool HasRenderNode() {
+    DIR* dri = opendir("/dev/dri");
+    if (!dri) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dri))
+        if (std::strncmp(entry->d_name, "renderD", 7) == 0) found = true;
+    closedir(dri);
+    return found;
+}
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1;
@@ -23,9 +38,16 @@ int main(int argc, char** argv) {
     }
     SDL_Window* window =
         SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    const bool direct = (!named || !*named) && !HasRenderNode();
+    if (direct) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = !window ? nullptr
+                             : direct ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
+                                      : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (window && !renderer) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer) {
         std::fprintf(stderr, "zep-bare-sdl: %s\n", SDL_GetError());
         return 1;

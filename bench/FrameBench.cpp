@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: MIT
 // zep-frame-bench: what one frame of the game costs on this machine, drawn by
 // the game's own code on the headless platform (the same SDL software
-// renderer the real window falls back to), against the same drawing done by
-// a plain C++ loop into an 800 x 600 RGBA buffer.
+// renderer the real window takes where there is no GPU, the canvas drawing
+// straight into its surface), against the same drawing done by a plain C++
+// loop into an 800 x 600 RGBA buffer. Each workload is also timed with every
+// draw call going through SDL's software renderer alone, as the game drew
+// before SoftDraw: same pixels, the old cost.
 //
 //   zep-frame-bench GAMEDIR [FRAMES]
 //
@@ -14,7 +17,8 @@
 //   typical  NORMAL board at its start, a few sparks, no overlay, no flash;
 //   menu     the menu.
 // Times are CPU time of RunFrame (screen routine, present, clear) in ms.
-// Prints a table, then "worst_frame_ratio VALUE" (ZEP worst / plain worst).
+// Prints a table, then "worst_frame_ratio VALUE" (ZEP worst / plain worst)
+// and "worst_frame_ratio_sdl VALUE" (the same through SDL alone / plain).
 #include <time.h>
 
 #include <algorithm>
@@ -231,16 +235,22 @@ TStats Summary(std::vector<int64_t> samples) {
             double(samples.back()) / 1e6};
 }
 
-// Frames of the game from the same snapshot, each one timed.
-TStats TimeFrames(TGame& game, TRecordingPlatform& platform, const TGame& snapshot, int frames) {
-    std::vector<int64_t> samples;
-    for (int k = 0; k < frames; ++k) {
-        game = snapshot;
-        const int64_t start = CpuNanoseconds();
-        RunFrame(game, platform);
-        samples.push_back(CpuNanoseconds() - start);
+// Frames of the game from the same snapshot, each one timed: drawn the
+// game's way, then as many through SDL alone.
+void TimeFrames(TGame& game, TRecordingPlatform& platform, const TGame& snapshot, int frames, TStats& direct,
+                TStats& sdl) {
+    for (bool sdlOnly : {false, true}) {
+        platform.DrawThroughSdl(sdlOnly);
+        std::vector<int64_t> samples;
+        for (int k = 0; k < frames; ++k) {
+            game = snapshot;
+            const int64_t start = CpuNanoseconds();
+            RunFrame(game, platform);
+            samples.push_back(CpuNanoseconds() - start);
+        }
+        (sdlOnly ? sdl : direct) = Summary(samples);
     }
-    return Summary(samples);
+    platform.DrawThroughSdl(false);
 }
 
 // Clicks a menu line: pointer over it with the button held for one frame.
@@ -326,7 +336,8 @@ int main(int argc, char** argv) {
 
     // The menu, as it stands after start-up.
     const auto menu = std::make_unique<TGame>(*game);
-    const TStats menuStats = TimeFrames(*game, platform, *menu, frames);
+    TStats menuStats, menuSdl;
+    TimeFrames(*game, platform, *menu, frames, menuStats, menuSdl);
 
     // A typical play frame: NORMAL at its start, a few sparks left.
     *game = *menu;
@@ -336,7 +347,8 @@ int main(int argc, char** argv) {
     FillSparks(*game, 12);
     game->flash = 0;
     const auto typical = std::make_unique<TGame>(*game);
-    const TStats typicalStats = TimeFrames(*game, platform, *typical, frames);
+    TStats typicalStats, typicalSdl;
+    TimeFrames(*game, platform, *typical, frames, typicalStats, typicalSdl);
 
     // The worst: EXPERT, most cells on screen, H held, all sparks, the flash.
     *game = *menu;
@@ -373,19 +385,26 @@ int main(int argc, char** argv) {
         plain.images.push_back({pixels.width, pixels.height, figure ? 16 : 32, figure ? 24 : 0, pixels.rgba});
     }
     // The game's frame and the plain loop's in turn, so that whatever else
-    // the machine is doing weighs on both alike.
-    std::vector<int64_t> worstSamples, plainSamples;
-    for (int k = 0; k < frames; ++k) {
-        *game = *worst;
-        int64_t start = CpuNanoseconds();
-        RunFrame(*game, platform);
-        worstSamples.push_back(CpuNanoseconds() - start);
-        start = CpuNanoseconds();
-        plain.Draw(platform.calls);
-        plainSamples.push_back(CpuNanoseconds() - start);
+    // the machine is doing weighs on both alike; then the same with the
+    // game's frame drawn through SDL alone, against the plain loop anew.
+    std::vector<int64_t> worstSamples, sdlSamples, plainSamples, plainSdlSamples;
+    for (bool sdlOnly : {false, true}) {
+        platform.DrawThroughSdl(sdlOnly);
+        for (int k = 0; k < frames; ++k) {
+            *game = *worst;
+            int64_t start = CpuNanoseconds();
+            RunFrame(*game, platform);
+            (sdlOnly ? sdlSamples : worstSamples).push_back(CpuNanoseconds() - start);
+            start = CpuNanoseconds();
+            plain.Draw(platform.calls);
+            (sdlOnly ? plainSdlSamples : plainSamples).push_back(CpuNanoseconds() - start);
+        }
     }
+    platform.DrawThroughSdl(false);
     const TStats worstStats = Summary(worstSamples);
+    const TStats sdlStats = Summary(sdlSamples);
     const TStats plainStats = Summary(plainSamples);
+    const TStats plainSdlStats = Summary(plainSdlSamples);
 
     std::printf("Frame cost, CPU ms over %d frames each (median, min, max)\n", frames);
     std::printf("  %-44s %8s %8s %8s\n", "workload", "median", "min", "max");
@@ -393,12 +412,17 @@ int main(int argc, char** argv) {
         std::printf("  %-44s %8.3f %8.3f %8.3f\n", name, s.median, s.min, s.max);
     };
     row("menu", menuStats);
+    row("menu, through SDL alone", menuSdl);
     row("typical play (NORMAL, few sparks)", typicalStats);
+    row("typical play, through SDL alone", typicalSdl);
     char name[96];
     std::snprintf(name, sizeof name, "worst play (%d cells, %d bombs, %zu sparks)", cells, bombs, worst->particles.size());
     row(name, worstStats);
     row("worst play, plain C++ loop (same draw calls)", plainStats);
+    row("worst play, through SDL alone", sdlStats);
+    row("worst play, plain C++ loop, timed with that", plainSdlStats);
     std::printf("  draw calls in the worst frame: %zu\n", platform.calls.size());
     std::printf("worst_frame_ratio %.3f\n", worstStats.median / plainStats.median);
+    std::printf("worst_frame_ratio_sdl %.3f\n", sdlStats.median / plainSdlStats.median);
     return 0;
 }

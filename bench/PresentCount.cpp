@@ -18,6 +18,15 @@
 //   [2] time this library was loaded
 //   [3] time the latest step's sleep ended   [4] presents so far
 //   [5] the step count [0] is about to take (equal to [0] when [3] matches it)
+//   start-up milestones, each the first time it is reached (0: not yet):
+//   [6] video up (SDL_InitSubSystem)  [7] window made  [8] renderer made
+//   [9] first image begun (png_create_read_struct)
+//   [10] music decode begun (ov_open_callbacks)  [11] ended (ov_clear)
+//   [12] sound device open
+// and from byte 256, the renderer that drew the first present as SDL names
+// it (with the OpenGL driver's own name for OpenGL, and ", X11 framebuffer"
+// for the software renderer when it draws into the window's plain surface),
+// NUL-terminated.
 // Two readings of [0] and [3] give the steps per second between two steps,
 // exact whatever the moment of reading; a reading with [5] != [0] caught a
 // step half-written, and is taken again.
@@ -30,14 +39,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 volatile uint64_t* counters = nullptr;
-using TPresent = void (*)(void*);
 using TSleep = int (*)(clockid_t, int, const timespec*, timespec*);
-TPresent realPresent = nullptr;
 TSleep realSleep = nullptr;
 
 uint64_t Now() {
@@ -59,14 +68,121 @@ __attribute__((constructor)) void Open() {
     if (counters) counters[2] = Now();
 }
 
+// The function of that name further down the chain (the real one).
+template <typename TFunction>
+TFunction Next(TFunction& cached, const char* name) {
+    if (!cached) cached = reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
+    return cached;
+}
+
+void Milestone(int slot) {
+    if (counters && counters[slot] == 0) counters[slot] = Now();
+}
+
+// The renderer's name, asked of SDL through its own functions (the game's
+// SDL, whatever its version) with no SDL header here: SDL_RendererInfo
+// starts with the name, and the flags follow it.
+void NoteRenderer(void* renderer) {
+    using TInfo = int (*)(void*, void*);
+    using TGetHint = const char* (*)(const char*);
+    using TGetProc = void* (*)(const char*);
+    auto info = reinterpret_cast<TInfo>(dlsym(RTLD_DEFAULT, "SDL_GetRendererInfo"));
+    auto getHint = reinterpret_cast<TGetHint>(dlsym(RTLD_DEFAULT, "SDL_GetHint"));
+    auto getProc = reinterpret_cast<TGetProc>(dlsym(RTLD_DEFAULT, "SDL_GL_GetProcAddress"));
+    struct {
+        const char* name;
+        uint32_t flags;
+        char rest[256];
+    } data{};
+    if (!info || info(renderer, &data) != 0 || !data.name) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s", data.name);
+    if (std::strncmp(data.name, "opengl", 6) == 0 && getProc) {
+        using TGetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<TGetString>(getProc("glGetString"));
+        const unsigned char* gl = getString ? getString(0x1F01) : nullptr; // GL_RENDERER
+        if (gl) std::snprintf(text, sizeof text, "%s (%s)", data.name, reinterpret_cast<const char*>(gl));
+    } else if (std::strcmp(data.name, "software") == 0 && getHint) {
+        const char* hint = getHint("SDL_FRAMEBUFFER_ACCELERATION");
+        if (hint && std::strcmp(hint, "0") == 0) std::snprintf(text, sizeof text, "software, X11 framebuffer");
+    }
+    std::memcpy(const_cast<uint64_t*>(counters) + 32, text, std::strlen(text) + 1);
+}
+
 } // namespace
 
 extern "C" void SDL_RenderPresent(void* renderer) {
-    if (!realPresent) realPresent = reinterpret_cast<TPresent>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-    realPresent(renderer);
+    using TPresent = void (*)(void*);
+    static TPresent real = nullptr;
+    Next(real, "SDL_RenderPresent")(renderer);
     if (!counters) return;
-    if (counters[4] == 0) counters[1] = Now();
+    if (counters[4] == 0) {
+        counters[1] = Now();
+        NoteRenderer(renderer);
+    }
     counters[4] = counters[4] + 1;
+}
+
+extern "C" int SDL_InitSubSystem(uint32_t flags) {
+    using TInit = int (*)(uint32_t);
+    static TInit real = nullptr;
+    const int result = Next(real, "SDL_InitSubSystem")(flags);
+    if (flags & 0x20u) Milestone(6); // SDL_INIT_VIDEO
+    return result;
+}
+
+extern "C" void* SDL_CreateWindow(const char* title, int x, int y, int w, int h, uint32_t flags) {
+    using TCreate = void* (*)(const char*, int, int, int, int, uint32_t);
+    static TCreate real = nullptr;
+    void* window = Next(real, "SDL_CreateWindow")(title, x, y, w, h, flags);
+    Milestone(7);
+    return window;
+}
+
+extern "C" void* SDL_CreateRenderer(void* window, int index, uint32_t flags) {
+    using TCreate = void* (*)(void*, int, uint32_t);
+    static TCreate real = nullptr;
+    void* renderer = Next(real, "SDL_CreateRenderer")(window, index, flags);
+    if (counters) counters[8] = Now(); // the last one made
+    return renderer;
+}
+
+extern "C" void* png_create_read_struct(const char* version, void* error, void* onError, void* onWarning) {
+    using TCreate = void* (*)(const char*, void*, void*, void*);
+    static TCreate real = nullptr;
+    Milestone(9);
+    return Next(real, "png_create_read_struct")(version, error, onError, onWarning);
+}
+
+// ov_callbacks is four pointers, passed by value.
+struct TOvCallbacks {
+    void* read;
+    void* seek;
+    void* close;
+    void* tell;
+};
+
+extern "C" int ov_open_callbacks(void* source, void* file, const char* initial, long bytes, TOvCallbacks callbacks) {
+    using TOpen = int (*)(void*, void*, const char*, long, TOvCallbacks);
+    static TOpen real = nullptr;
+    Milestone(10);
+    return Next(real, "ov_open_callbacks")(source, file, initial, bytes, callbacks);
+}
+
+extern "C" int ov_clear(void* file) {
+    using TClear = int (*)(void*);
+    static TClear real = nullptr;
+    const int result = Next(real, "ov_clear")(file);
+    Milestone(11);
+    return result;
+}
+
+extern "C" uint32_t SDL_OpenAudioDevice(const char* device, int capture, const void* want, void* have, int changes) {
+    using TOpen = uint32_t (*)(const char*, int, const void*, void*, int);
+    static TOpen real = nullptr;
+    const uint32_t id = Next(real, "SDL_OpenAudioDevice")(device, capture, want, have, changes);
+    Milestone(12);
+    return id;
 }
 
 extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remain) {

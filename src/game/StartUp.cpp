@@ -32,6 +32,9 @@ bool Fail(TPlatform& platform, std::string& error, const std::string& reason) {
 bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::string& error) {
     if (!ChangeFolder(folder, error)) return Fail(platform, error, folder + ": cannot enter the game's folder: " + error);
     platform.SetTitle("ZEP");
+    // Decoding the music takes longer than all the rest of the start-up; it
+    // goes on meanwhile where the platform can, and is awaited below.
+    platform.PrepareMusic("main.ogg");
     LoadHighScores(game);
     game.random.Seed(platform.Milliseconds());
 

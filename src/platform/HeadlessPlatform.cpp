@@ -25,11 +25,17 @@ bool THeadlessPlatform::OpenWindow(int width, int height, std::string& error) {
         Close();
         return false;
     }
+    canvas_.SetTarget(sdlOnly_ ? nullptr : surface_);
     width_ = width;
     height_ = height;
     frame_.assign(size_t(width) * height, 0xFF000000u);
     Clear();
     return true;
+}
+
+void THeadlessPlatform::DrawThroughSdl(bool sdlOnly) {
+    sdlOnly_ = sdlOnly;
+    if (renderer_) canvas_.SetTarget(sdlOnly_ ? nullptr : surface_);
 }
 
 void THeadlessPlatform::Close() {

@@ -49,6 +49,10 @@ public:
     void MoveMouse(int x, int y) { mouseX_ = x; mouseY_ = y; }
     // Focus lost or regained: every key and the button read as released.
     void ChangeFocus() { keys_.fill(false); button_ = false; }
+    // Draw every call through SDL's software renderer (true), or, as by
+    // default, straight into the surface where SDL's arithmetic allows. The
+    // pixels are the same either way; tests compare the two.
+    void DrawThroughSdl(bool sdlOnly);
 
     const std::string& Title() const { return title_; }
     bool WindowOpen() const { return surface_ != nullptr; }
@@ -71,6 +75,7 @@ private:
     std::vector<uint32_t> frame_;
     uint64_t presents_ = 0;
     uint64_t clockMicros_ = 0;
+    bool sdlOnly_ = false;
 
     std::array<bool, size_t(TKey::Count)> keys_{};
     bool button_ = false;

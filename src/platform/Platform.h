@@ -82,6 +82,10 @@ public:
     // and error when the file cannot be decoded; a missing sound device is
     // not an error (the game then runs silently).
     virtual bool StartMusic(const std::string& path, std::string& error) = 0;
+    // May begin decoding the file StartMusic will be given, alongside
+    // whatever comes before that call (the decode is most of the start-up).
+    // StartMusic still waits for it and reports its outcome.
+    virtual void PrepareMusic(const std::string& path) { (void)path; }
 
 private:
     TDrawState state_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Font.h"
 #include "platform/ImageFile.h"
@@ -28,6 +29,7 @@ struct TTextTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     uint64_t lastUse = 0;
+    std::vector<Uint32> pixels; // the texture's, for drawing it ourselves
 };
 
 // The strings drawn lately, kept with the font texture (its user data) so
@@ -53,22 +55,21 @@ bool WholeNumber(double v, double limit) { return v == std::floor(v) && std::fab
 
 // The texture of text in colour c at the given scales, made on first use;
 // null when SDL cannot make it.
-SDL_Texture* TextTexture(SDL_Renderer* renderer, TTextCache& cache, const std::string& text, TColorBytes c,
-                         int scaleX, int scaleY, int& width, int& height) {
+const TTextTexture* TextTexture(SDL_Renderer* renderer, TTextCache& cache, const std::string& text, TColorBytes c,
+                               int scaleX, int scaleY) {
     ++cache.clock;
     for (TTextTexture& e : cache.entries) {
         if (e.r == c.r && e.g == c.g && e.b == c.b && e.scaleX == scaleX && e.scaleY == scaleY && e.text == text) {
             e.lastUse = cache.clock;
-            width = e.width;
-            height = e.height;
-            return e.texture;
+            return &e;
         }
     }
     int glyphs = 0;
     for (unsigned char ch : text) glyphs += IsDrawnChar(ch) ? 1 : 0;
     TTextTexture e{text, c.r, c.g, c.b, scaleX, scaleY, nullptr, glyphs * kGlyphWidth * scaleX,
-                   kGlyphHeight * scaleY, cache.clock};
-    std::vector<Uint32> pixels(size_t(e.width) * e.height, 0);
+                   kGlyphHeight * scaleY, cache.clock, {}};
+    std::vector<Uint32>& pixels = e.pixels;
+    pixels.assign(size_t(e.width) * e.height, 0);
     const Uint32 lit = 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
     int drawn = 0;
     for (unsigned char ch : text) {
@@ -90,10 +91,8 @@ SDL_Texture* TextTexture(SDL_Renderer* renderer, TTextCache& cache, const std::s
         SDL_DestroyTexture(oldest->texture);
         cache.entries.erase(oldest);
     }
-    cache.entries.push_back(e);
-    width = e.width;
-    height = e.height;
-    return e.texture;
+    cache.entries.push_back(std::move(e));
+    return &cache.entries.back();
 }
 
 } // namespace
@@ -135,6 +134,23 @@ void TSdlCanvas::Detach() {
     if (font_) SDL_DestroyTexture(font_);
     font_ = nullptr;
     renderer_ = nullptr;
+    surface_ = nullptr;
+    target_ = {};
+}
+
+void TSdlCanvas::SetTarget(SDL_Surface* surface) {
+    surface_ = nullptr;
+    target_ = {};
+    if (!surface || !renderer_ || SDL_MUSTLOCK(surface)) return;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return;
+    const Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return;
+    // Whatever SDL still holds queued goes first.
+    SDL_RenderFlush(renderer_);
+    surface_ = surface;
+    target_ = {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h,
+               format == SDL_PIXELFORMAT_ARGB8888};
 }
 
 TImageId TSdlCanvas::LoadImage(const std::string& path, std::string& error) {
@@ -151,7 +167,11 @@ TImageId TSdlCanvas::LoadImage(const std::string& path, std::string& error) {
     SDL_UpdateTexture(t.texture, nullptr, pixels.rgba.data(), t.width * 4);
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
-    images_.push_back(t);
+    // RGBA bytes are SDL_PIXELFORMAT_RGBA32, one 0xAABBGGRR word a pixel here.
+    std::vector<uint32_t> words(size_t(t.width) * t.height);
+    std::memcpy(words.data(), pixels.rgba.data(), words.size() * 4);
+    t.soft.Prepare(words.data(), t.width, t.height);
+    images_.push_back(std::move(t));
     return TImageId(images_.size());
 }
 
@@ -161,12 +181,15 @@ void TSdlCanvas::SetAnchor(TImageId image, int x, int y) {
     images_[image - 1].anchorY = y;
 }
 
+bool TSdlCanvas::Misses(const SDL_FRect& rect) const {
+    const SDL_FRect view{0, 0, float(target_.width), float(target_.height)};
+    return !SDL_HasIntersectionF(&rect, &view);
+}
+
 void TSdlCanvas::DrawImage(const TDrawState& state, TImageId image, double x, double y) {
     if (image < 1 || size_t(image) > images_.size() || state.alpha <= 0) return;
     const TTexture& t = images_[image - 1];
     const TColorBytes c = ColorBytes(state);
-    SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t.texture, c.a);
     // The draw point is not scaled; the image's extent around its anchor is.
     const SDL_FRect dst{float(x - t.anchorX * state.scaleX), float(y - t.anchorY * state.scaleY),
                         float(t.width * state.scaleX), float(t.height * state.scaleY)};
@@ -175,7 +198,19 @@ void TSdlCanvas::DrawImage(const TDrawState& state, TImageId image, double x, do
     SDL_Rect view{};
     SDL_RenderGetViewport(renderer_, &view);
     if (dst.x + dst.w < -1 || dst.y + dst.h < -1 || dst.x > float(view.w + 1) || dst.y > float(view.h + 1)) return;
+    // An unscaled copy, as SDL's software renderer rounds it (towards 0).
+    if (surface_ && int(dst.w) == t.width && int(dst.h) == t.height) {
+        if (Misses(dst)) return;
+        if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255)
+            SoftCopyImage(target_, t.soft, int(dst.x), int(dst.y));
+        else
+            SoftCopyImageModulated(target_, t.soft, int(dst.x), int(dst.y), c.r, c.g, c.b, c.a);
+        return;
+    }
+    SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t.texture, c.a);
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    if (surface_) SDL_RenderFlush(renderer_);
 }
 
 void TSdlCanvas::DrawText(const TDrawState& state, double x, double y, const std::string& text) {
@@ -185,11 +220,14 @@ void TSdlCanvas::DrawText(const TDrawState& state, double x, double y, const std
     if (cache && c.a == 255 && WholeNumber(state.scaleX, TTextCache::kMaxScale) && state.scaleX >= 1 &&
         WholeNumber(state.scaleY, TTextCache::kMaxScale) && state.scaleY >= 1 && WholeNumber(x, 1 << 20) &&
         WholeNumber(y, 1 << 20) && TextWidth(text) > 0 && TextWidth(text) <= TTextCache::kMaxGlyphs * kGlyphWidth) {
-        int w = 0, h = 0;
-        SDL_Texture* texture = TextTexture(renderer_, *cache, text, c, int(state.scaleX), int(state.scaleY), w, h);
-        if (texture) {
-            const SDL_FRect dst{float(x), float(y), float(w), float(h)};
-            SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        const TTextTexture* e = TextTexture(renderer_, *cache, text, c, int(state.scaleX), int(state.scaleY));
+        if (e) {
+            const SDL_FRect dst{float(x), float(y), float(e->width), float(e->height)};
+            if (surface_) {
+                if (!Misses(dst)) SoftCopyKeyed(target_, e->pixels.data(), e->width, e->height, int(x), int(y));
+                return;
+            }
+            SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
             return;
         }
     }
@@ -206,15 +244,64 @@ void TSdlCanvas::DrawText(const TDrawState& state, double x, double y, const std
         }
         ++drawn;
     }
+    if (surface_) SDL_RenderFlush(renderer_);
 }
 
 void TSdlCanvas::FillRect(const TDrawState& state, double x, double y, double w, double h) {
     if (state.alpha <= 0) return;
     const TColorBytes c = ColorBytes(state);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     const SDL_FRect rect{float(x), float(y), float(w * state.scaleX), float(h * state.scaleY)};
+    if (surface_) {
+        // SDL's software renderer: corners rounded towards 0, at least a pixel each way.
+        SoftBlendRect(target_, int(rect.x), int(rect.y), std::max(int(rect.w), 1), std::max(int(rect.h), 1), c.r,
+                      c.g, c.b, c.a);
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &rect);
 }
+
+namespace {
+
+// SDL's software renderer draws a run of triangles that two by two make an
+// axis-aligned rectangle as one filled rectangle (SDL_SW_RenderGeometryRaw);
+// true when it would find one among the fan's. Ellipses of a pixel or more
+// each way never make one, but whatever does is left to SDL.
+bool FanHasRectangle(const std::vector<SDL_Vertex>& v, const std::vector<int>& indices) {
+    int prev[3] = {-1, -1, -1};
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const int k0 = indices[i], k1 = indices[i + 1], k2 = indices[i + 2];
+        if (prev[0] == -1) {
+            prev[0] = k0, prev[1] = k1, prev[2] = k2;
+            continue;
+        }
+        int shared = 0;
+        for (int p : prev) shared += p == k0 || p == k1 || p == k2;
+        bool quad = shared == 2;
+        if (quad) {
+            const SDL_FPoint p0 = v[k0].position, p1 = v[k1].position, p2 = v[k2].position;
+            int a, b, c, c2;
+            if (p0.x <= p1.x && p0.y <= p1.y)
+                a = (p0.x <= p2.x && p0.y <= p2.y) ? k0 : k2;
+            else
+                a = (p1.x <= p2.x && p1.y <= p2.y) ? k1 : k2;
+            if (p0.x >= p1.x && p0.y >= p1.y)
+                b = (p0.x >= p2.x && p0.y >= p2.y) ? k0 : k2;
+            else
+                b = (p1.x >= p2.x && p1.y >= p2.y) ? k1 : k2;
+            c = (k0 != a && k0 != b) ? k0 : (k1 != a && k1 != b) ? k1 : k2;
+            c2 = (prev[0] != a && prev[0] != b) ? prev[0] : (prev[1] != a && prev[1] != b) ? prev[1] : prev[2];
+            const SDL_FPoint pa = v[a].position, pb = v[b].position;
+            auto right = [&](SDL_FPoint pc) { return (pa.x == pc.x && pb.y == pc.y) || (pa.y == pc.y && pb.x == pc.x); };
+            quad = right(v[c].position) && right(v[c2].position);
+        }
+        if (quad) return true; // one colour throughout, so a rectangle it would be
+        prev[0] = k0, prev[1] = k1, prev[2] = k2;
+    }
+    return false;
+}
+
+} // namespace
 
 void TSdlCanvas::FillEllipse(const TDrawState& state, double x, double y, double w, double h) {
     if (state.alpha <= 0) return;
@@ -223,6 +310,16 @@ void TSdlCanvas::FillEllipse(const TDrawState& state, double x, double y, double
     // A polygon of max(trunc(w/2 + h/2), 12) vertices, rounded down to a multiple of 4.
     int n = std::max(int(w / 2 + h / 2), 12);
     n -= n % 4;
+    if (n != polygon_) {
+        cosines_.resize(size_t(n));
+        sines_.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const double angle = 2.0 * M_PI * i / n;
+            cosines_[size_t(i)] = std::cos(angle);
+            sines_[size_t(i)] = std::sin(angle);
+        }
+        polygon_ = n;
+    }
     const TColorBytes c = ColorBytes(state);
     const SDL_Color color{c.r, c.g, c.b, c.a};
     const float cx = float(x + w / 2), cy = float(y + h / 2);
@@ -230,17 +327,47 @@ void TSdlCanvas::FillEllipse(const TDrawState& state, double x, double y, double
     indices_.clear();
     vertices_.push_back(SDL_Vertex{{cx, cy}, color, {0, 0}});
     for (int i = 0; i < n; ++i) {
-        const double angle = 2.0 * M_PI * i / n;
-        vertices_.push_back(
-            SDL_Vertex{{float(cx + w / 2 * std::cos(angle)), float(cy + h / 2 * std::sin(angle))}, color, {0, 0}});
+        vertices_.push_back(SDL_Vertex{{float(cx + w / 2 * cosines_[size_t(i)]), float(cy + h / 2 * sines_[size_t(i)])},
+                                       color, {0, 0}});
         indices_.insert(indices_.end(), {0, 1 + i, 1 + (i + 1) % n});
     }
+    if (!surface_) {
+        FillEllipseWithSdl(int(vertices_.size()));
+        return;
+    }
+    // The corners as SDL's software renderer takes them: rounded towards 0,
+    // in its fixed point of half pixels.
+    std::vector<TFixedPoint>& fixed = fixed_;
+    fixed.clear();
+    int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (const SDL_Vertex& v : vertices_) {
+        const TFixedPoint p{int(v.position.x) * 2, int(v.position.y) * 2};
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        fixed.push_back(p);
+    }
+    // Wholly outside the window: no triangle of it would reach a pixel.
+    if (maxX < 0 || maxY < 0 || (minX >> 1) >= target_.width || (minY >> 1) >= target_.height) return;
+    if (FanHasRectangle(vertices_, indices_)) {
+        FillEllipseWithSdl(int(vertices_.size()));
+        return;
+    }
+    for (size_t i = 0; i + 2 < indices_.size(); i += 3)
+        SoftFillTriangle(target_, fixed[size_t(indices_[i])], fixed[size_t(indices_[i + 1])],
+                         fixed[size_t(indices_[i + 2])], c.r, c.g, c.b, c.a);
+}
+
+void TSdlCanvas::FillEllipseWithSdl(int count) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), int(vertices_.size()), indices_.data(),
-                       int(indices_.size()));
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), int(indices_.size()));
+    if (surface_) SDL_RenderFlush(renderer_);
 }
 
 void TSdlCanvas::Clear() {
+    if (surface_) {
+        SoftFill(target_, SDL_MapRGBA(surface_->format, 0, 0, 0, 255));
+        return;
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }

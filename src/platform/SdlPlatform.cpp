@@ -3,8 +3,12 @@
 #include "platform/SdlPlatform.h"
 #include "platform/WindowIcon.h"
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 TSdlPlatform::TSdlPlatform() {
     // SDL would turn Ctrl-C and SIGTERM into a quit event, which the game
@@ -40,6 +44,43 @@ static bool RastersInSoftware(SDL_Renderer* renderer) {
     return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software");
 }
 
+// True when the kernel offers a DRM render node (/dev/dri/renderD128 and
+// on), which every GPU driver with 3D in Linux provides; without one,
+// OpenGL can only be emulated on the processor.
+static bool HasRenderNode() {
+    DIR* dri = opendir("/dev/dri");
+    if (!dri) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dri))
+        if (std::strncmp(entry->d_name, "renderD", 7) == 0) found = true;
+    closedir(dri);
+    return found;
+}
+
+// SDL's own software renderer, drawing into the window's plain X11
+// framebuffer (not into a texture of an OpenGL context).
+static SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// The renderer for the window. OpenGL on a software rasteriser (a virtual
+// machine, Xvfb) costs several times what SDL's own software renderer does
+// for this game, and bringing OpenGL up only to find that out costs tens of
+// milliseconds of start-up and leaves its driver mapped (some 70 MiB): where
+// the machine plainly has no GPU the software renderer is taken at once. A
+// renderer named in SDL_RENDER_DRIVER is SDL's to choose.
+static SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    if ((!named || !*named) && !HasRenderNode()) return CreateSoftwareRenderer(window);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer && RastersInSoftware(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    return renderer ? renderer : CreateSoftwareRenderer(window);
+}
+
 bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
@@ -67,25 +108,20 @@ bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
         SDL_SetWindowIcon(window_, surface);
         SDL_FreeSurface(surface);
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ && RastersInSoftware(renderer_)) {
-        // OpenGL emulated on the processor (a virtual machine, Xvfb) costs
-        // several times what SDL's own software renderer does for this game.
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateRenderer(window_);
     if (!renderer_ || !canvas_.Attach(renderer_, error)) {
         if (error.empty()) error = SDL_GetError();
         Close();
         return false;
     }
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     Clear();
     return true;
 }
 
 void TSdlPlatform::Close() {
+    if (decoder_.joinable()) decoder_.join();
     if (audio_) {
         SDL_CloseAudioDevice(audio_);
         audio_ = 0;
@@ -93,10 +129,12 @@ void TSdlPlatform::Close() {
     canvas_.Detach();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
+    software_ = false;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoUp_ || SDL_WasInit(SDL_INIT_AUDIO)) SDL_Quit();
     videoUp_ = false;
+    audioUp_ = false;
 }
 
 TImageId TSdlPlatform::LoadImage(const std::string& path, std::string& error) {
@@ -122,6 +160,9 @@ void TSdlPlatform::FillEllipse(double x, double y, double w, double h) {
 }
 
 void TSdlPlatform::Replay() {
+    // The software renderer draws into the window's surface, which SDL makes
+    // anew when the window changes size; the canvas draws there directly.
+    if (software_) canvas_.SetTarget(SDL_GetWindowSurface(window_));
     canvas_.Clear();
     for (const TDrawCommand& c : frame_) {
         switch (c.kind) {
@@ -253,10 +294,48 @@ void TSdlPlatform::FillAudio(void* self, Uint8* stream, int length) {
     }
 }
 
+void TSdlPlatform::PrepareMusic(const std::string& path) {
+    if (decoder_.joinable()) return;
+    decodedPath_ = path;
+    try {
+        decoder_ = std::thread([this, path] {
+            try {
+                decoded_ = LoadOggFile(path, music_, decodeError_);
+            } catch (const std::bad_alloc&) { // nothing may leave a thread
+                decoded_ = false;
+                decodeError_ = "not enough memory for the music";
+            } catch (const std::exception& e) {
+                decoded_ = false;
+                decodeError_ = e.what();
+            }
+        });
+    } catch (const std::system_error&) {
+        decodedPath_.clear(); // no thread to be had: StartMusic decodes
+        return;
+    }
+    // Reaching the sound server can take as long as the decode's first
+    // part; it is done meanwhile too. The device opens once the music's
+    // rate and channels are known.
+    audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
-    if (!LoadOggFile(path, music_, error)) return false;
+    bool loaded = false;
+    if (decoder_.joinable()) {
+        decoder_.join();
+        if (decodedPath_ == path) {
+            loaded = decoded_;
+            error = decodeError_;
+        } else {
+            loaded = LoadOggFile(path, music_, error);
+        }
+    } else {
+        loaded = LoadOggFile(path, music_, error);
+    }
+    if (!loaded) return false;
     // No sound device is no reason to stop: the game then runs silently.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return true;
+    if (!audioUp_) audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!audioUp_) return true;
     SDL_AudioSpec want{};
     want.freq = music_.rate;
     want.format = AUDIO_S16LSB;

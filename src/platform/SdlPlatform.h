@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 
 #include "platform/Pacer.h"
 #include "platform/Platform.h"
@@ -39,6 +40,7 @@ public:
     uint32_t Milliseconds() override;
     void Sleep(uint32_t milliseconds) override;
     bool StartMusic(const std::string& path, std::string& error) override;
+    void PrepareMusic(const std::string& path) override;
 
 private:
     // One draw call of the frame being built, with the state it was made in.
@@ -60,6 +62,7 @@ private:
     std::string title_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false; // SDL's software renderer, drawing into the window's surface
     TSdlCanvas canvas_;
     TPacer pacer_;
     bool videoUp_ = false;
@@ -78,6 +81,12 @@ private:
     int mouseX_ = 0, mouseY_ = 0;
 
     SDL_AudioDeviceID audio_ = 0;
+    bool audioUp_ = false; // SDL's audio subsystem started
+    // The music decoded on a thread of its own while the window opens and
+    // the images load: its path, outcome and error.
+    std::thread decoder_;
+    std::string decodedPath_, decodeError_;
+    bool decoded_ = false;
     TPcm music_;
     size_t musicPos_ = 0; // next sample to play, touched only by the audio thread
 };
