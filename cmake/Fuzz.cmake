@@ -15,7 +15,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     src/platform/Files.cpp src/records/HighScores.cpp)
   target_include_directories(zep-fuzz-loaders PUBLIC src)
   target_compile_options(zep-fuzz-loaders PUBLIC ${ZEP_FUZZ_COMPILE_FLAGS})
-  target_link_libraries(zep-fuzz-loaders PUBLIC PNG::PNG PkgConfig::VORBISFILE)
+  target_link_libraries(zep-fuzz-loaders PUBLIC PNG::PNG PkgConfig::VORBISFILE Threads::Threads)
 
   foreach(target png ogg highscores)
     if(target STREQUAL "png")

@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+#include <vorbis/vorbisfile.h>
+
 namespace {
 
 // RMS of the difference between decoded channel c and its tone, and the
@@ -95,6 +97,74 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
 
 std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(n, bytes.size()));
+}
+
+// What vorbisfile gives in one plain pass over the file, read from start to
+// end: the samples the game played before long music was decoded in halves.
+std::vector<int16_t> OnePassSamples(const std::vector<uint8_t>& ogg) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zep-one-pass-" + std::to_string(getpid()) + ".ogg")).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(ogg.data(), 1, ogg.size(), f);
+    std::fclose(f);
+    std::vector<int16_t> samples;
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) == 0) {
+        char buffer[4096];
+        int link = 0;
+        for (long got; (got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &link)) != 0;) {
+            if (got == OV_HOLE) continue;
+            if (got < 0) break;
+            const auto* p = reinterpret_cast<const int16_t*>(buffer);
+            samples.insert(samples.end(), p, p + got / 2);
+        }
+        ov_clear(&file);
+    }
+    std::remove(path.c_str());
+    return samples;
+}
+
+// Music of four seconds or more is decoded in two halves at once; put
+// together they are the one pass, sample for sample, and a file whose halves
+// cannot be had cleanly (cut short, lying about its length, chained) still
+// decodes exactly as in one pass.
+TEST(OggDecode, LongMusicInTwoHalvesIsTheOnePassSampleForSample) {
+    const std::vector<uint8_t> stereo = EncodeOgg(44100, {{440, 0.5}, {660, 0.3}}, 44100 * 6 + 37);
+    const std::vector<uint8_t> second = EncodeOgg(44100, {{880, 0.5}, {220, 0.3}}, 44100 * 5, 2);
+    struct {
+        const char* name;
+        std::vector<uint8_t> ogg;
+    } const cases[] = {
+        {"stereo 44100, 6 s and 37 frames", stereo},
+        {"mono 8000, exactly 4 s", EncodeOgg(8000, {{300, 0.7}}, 8000 * 4)},
+        {"mono 22050, just under 4 s: one pass", EncodeOgg(22050, {{500, 0.7}}, 22050 * 4 - 1)},
+        {"claims twice its length", EncodeOgg(22050, {{500, 0.7}}, 22050 * 5, 1, 22050 * 10)},
+        {"cut at 70 %", Prefix(stereo, stereo.size() * 7 / 10)},
+        {"chained", Concat(stereo, second)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPcm pcm;
+        std::string error;
+        ASSERT_TRUE(DecodeOgg(c.ogg.data(), c.ogg.size(), pcm, error)) << error;
+        const std::vector<int16_t> expected = OnePassSamples(c.ogg);
+        ASSERT_EQ(pcm.samples.size(), expected.size());
+        EXPECT_TRUE(pcm.samples == expected);
+    }
+    // The game's own music, as built.
+    const std::string music = std::string(ZEP_BUILD_DIR) + "/main.ogg";
+    TPcm pcm;
+    std::string error;
+    ASSERT_TRUE(LoadOggFile(music, pcm, error)) << error;
+    std::vector<uint8_t> bytes;
+    {
+        FILE* f = std::fopen(music.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        uint8_t chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(pcm.samples == OnePassSamples(bytes)) << "main.ogg";
 }
 
 TEST(OggDecode, BadBytesGiveErrors) {

@@ -9,9 +9,13 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -28,6 +32,10 @@ constexpr size_t kMaxSamples = size_t(kMaxSeconds) * 48000 * 2;
 // Largest up-front reservation, so a lying length field cannot make us
 // allocate much before any sound has actually been decoded.
 constexpr size_t kMaxReserveSamples = 8u * 1024u * 1024u;
+// Music at least this long is decoded in two halves at once, one on a
+// thread of its own: the game waits for the whole piece before its first
+// frame, and on a machine with two cores that halves the wait.
+constexpr int64_t kSplitSeconds = 4;
 
 // The bytes vorbisfile reads through the callbacks below.
 struct TMemoryStream {
@@ -59,6 +67,20 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 }
 
 long TellMemory(void* source) { return long(static_cast<TMemoryStream*>(source)->pos); }
+
+const ov_callbacks kMemoryCallbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
+
+// Appends bytes of ov_read's output (16-bit little-endian samples).
+void AppendSamples(std::vector<int16_t>& samples, const char* buffer, size_t bytes) {
+    const size_t count = bytes / 2, at = samples.size();
+    samples.resize(at + count);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(samples.data() + at, buffer, count * 2);
+    } else {
+        const auto* b = reinterpret_cast<const uint8_t*>(buffer);
+        for (size_t i = 0; i < count; ++i) samples[at + i] = int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+    }
+}
 
 // Frees vorbisfile's state however DecodeStream returns.
 struct TVorbisFileGuard {
@@ -164,8 +186,65 @@ bool CheckFormat(OggVorbis_File& file, int& rate, int& channels, std::string& er
     return true;
 }
 
+// Decodes frames [first, last) of a one-link stream held in memory, on a
+// vorbisfile handle of its own, into samples. Seeking in vorbisfile is exact
+// to the sample, so two ranges put together give what one pass gives. False
+// on anything out of the ordinary (a hole, an error, a stream that ends
+// early or, for the last range, runs on): the caller then decodes the whole
+// stream in one pass, which knows how to treat each of those.
+bool DecodeRange(const uint8_t* data, size_t size, int64_t first, int64_t last, bool toEnd, int channels,
+                 std::vector<int16_t>& samples) {
+    TMemoryStream stream;
+    stream.data = data;
+    stream.size = size;
+    OggVorbis_File file;
+    if (ov_open_callbacks(&stream, &file, nullptr, 0, kMemoryCallbacks) != 0) return false;
+    TVorbisFileGuard guard{&file};
+    if (first > 0 && ov_pcm_seek(&file, first) != 0) return false;
+    const size_t want = size_t(last - first) * size_t(channels);
+    samples.reserve(std::min(want, kMaxReserveSamples));
+    char buffer[16384];
+    int link = 0;
+    while (samples.size() < want) {
+        const long got = ov_read(&file, buffer, int(sizeof buffer), 0, 2, 1, &link);
+        if (got <= 0 || link != 0) return false;
+        AppendSamples(samples, buffer, std::min(size_t(got), (want - samples.size()) * 2));
+    }
+    return !toEnd || ov_read(&file, buffer, int(sizeof buffer), 0, 2, 1, &link) == 0;
+}
+
+// Decodes a long one-link stream in two halves at once. False (and nothing
+// in pcm) when that could not be done; the stream is then decoded in one
+// pass.
+bool DecodeInHalves(const uint8_t* data, size_t size, int64_t total, TPcm& pcm) {
+    const int64_t half = total / 2;
+    std::vector<int16_t> first, second;
+    bool firstDone = false, secondDone = false;
+    try {
+        std::thread other([&] {
+            try {
+                secondDone = DecodeRange(data, size, half, total, true, pcm.channels, second);
+            } catch (const std::bad_alloc&) {
+                secondDone = false;
+            }
+        });
+        try {
+            firstDone = DecodeRange(data, size, 0, half, false, pcm.channels, first);
+        } catch (const std::bad_alloc&) {
+            firstDone = false;
+        }
+        other.join();
+    } catch (const std::system_error&) {
+        return false; // no thread to be had
+    }
+    if (!firstDone || !secondDone) return false;
+    first.insert(first.end(), second.begin(), second.end());
+    pcm.samples = std::move(first);
+    return true;
+}
+
 // Decodes an opened file into out.
-bool DecodeStream(OggVorbis_File& file, size_t inputBytes, TPcm& out, std::string& error) {
+bool DecodeStream(OggVorbis_File& file, const uint8_t* data, size_t inputBytes, TPcm& out, std::string& error) {
     int rate = 0, channels = 0;
     if (!CheckFormat(file, rate, channels, error)) return false;
     const int64_t maxFrames = kMaxSeconds * rate;
@@ -177,6 +256,11 @@ bool DecodeStream(OggVorbis_File& file, size_t inputBytes, TPcm& out, std::strin
     TPcm pcm;
     pcm.rate = rate;
     pcm.channels = channels;
+    if (total >= kSplitSeconds * rate && ov_seekable(&file) && ov_streams(&file) == 1 &&
+        DecodeInHalves(data, inputBytes, total, pcm)) {
+        out = std::move(pcm);
+        return true;
+    }
     if (total > 0) {
         const size_t want = size_t(total) * size_t(channels);
         pcm.samples.reserve(want < kMaxReserveSamples ? want : kMaxReserveSamples);
@@ -216,11 +300,7 @@ bool DecodeStream(OggVorbis_File& file, size_t inputBytes, TPcm& out, std::strin
             error = "music too long";
             return false;
         }
-        // Little-endian as asked of ov_read, whatever this machine's order.
-        const auto* bytes = reinterpret_cast<const uint8_t*>(buffer);
-        for (size_t i = 0; i < count; ++i) {
-            pcm.samples.push_back(int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8))));
-        }
+        AppendSamples(pcm.samples, buffer, size_t(got));
     }
     if (pcm.samples.empty()) {
         error = "no sound in file";
@@ -242,9 +322,8 @@ bool DecodeOgg(const uint8_t* data, size_t size, TPcm& out, std::string& error) 
     TMemoryStream stream;
     stream.data = data;
     stream.size = size;
-    const ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
     OggVorbis_File file;
-    const int opened = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks);
+    const int opened = ov_open_callbacks(&stream, &file, nullptr, 0, kMemoryCallbacks);
     if (opened != 0) {
         // vorbisfile has already cleaned up after a failed open.
         error = opened == OV_ENOTVORBIS ? "not an Ogg Vorbis file" : "corrupt Ogg Vorbis data";
@@ -252,7 +331,7 @@ bool DecodeOgg(const uint8_t* data, size_t size, TPcm& out, std::string& error) 
     }
     TVorbisFileGuard guard{&file};
     try {
-        return DecodeStream(file, size, out, error);
+        return DecodeStream(file, data, size, out, error);
     } catch (const std::bad_alloc&) {
         error = "not enough memory for the music";
         out = TPcm();
