@@ -33,7 +33,7 @@ bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::s
     if (!ChangeFolder(folder, error)) return Fail(platform, error, folder + ": cannot enter the game's folder: " + error);
     platform.SetTitle("ZEP");
     LoadHighScores(game);
-    game.random.Seed(platform.Milliseconds());
+    SeedStreams(platform.Milliseconds(), game.gameRandom, game.cosmeticRandom);
 
     std::string reason;
     if (!platform.OpenWindow(game.screenWidth, game.screenHeight, reason))
@@ -60,8 +60,8 @@ bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::s
     for (int k = 1; k <= 4; ++k) platform.SetAnchor(game.playerImages[k], 16, 24);
 
     // The start point of the empty board that exists until the first START GAME.
-    game.startX = game.random.Int(-8 * game.lastRow, 8 * game.lastRow);
-    game.startY = game.random.Int(8 * game.lastCol, 10 * game.lastCol);
+    game.startX = game.gameRandom.Int(-8 * game.lastRow, 8 * game.lastRow);
+    game.startY = game.gameRandom.Int(8 * game.lastCol, 10 * game.lastCol);
     game.camX = float(game.startX - game.screenWidth / 2);
     game.camY = float(game.startY - game.screenHeight / 2);
     game.tiles = {};
