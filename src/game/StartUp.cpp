@@ -70,6 +70,7 @@ bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::s
 }
 
 void RunFrame(TGame& game, TPlatform& platform) {
+    platform.WaitForFrame();
     if (game.screenMode == 0)
         MenuFrame(game, platform);
     else if (game.screenMode == 1)

@@ -30,6 +30,7 @@ public:
     void DrawText(double x, double y, const std::string& text) override;
     void FillRect(double x, double y, double w, double h) override;
     void FillEllipse(double x, double y, double w, double h) override;
+    void WaitForFrame() override {} // the fake clock advances at each present
     void Present() override;
     void Clear() override;
 
