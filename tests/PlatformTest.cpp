@@ -187,7 +187,7 @@ TEST(Pacer, ALatePresentIsMadeUpGentlyAndAStallNotAtAll) {
         bool backOnGrid;   // the later presents fall on the beats of before
     };
     const TCase cases[] = {{"a slow frame", 6'000'000, true},
-                           {"a frame slow by two steps", 40'000'000, true},
+                           {"a frame slow by five steps", 85'000'000, true},
                            {"a stall of 3 s", 3'000'000'000LL, false}};
     for (const TCase& c : cases) {
         TPacer pacer(60);
@@ -208,27 +208,26 @@ TEST(Pacer, ALatePresentIsMadeUpGentlyAndAStallNotAtAll) {
     }
 }
 
-TEST(Pacer, BudgetFollowsTheRecentWorstButTwoWithinLimits) {
+TEST(Pacer, BudgetCoversNineFramesInTenOfTheLastSecondWithinLimits) {
     struct TCase {
         const char* what;
         std::vector<int64_t> costs; // the last second's frames, oldest first
         int64_t budget;
     };
     const int64_t m = TPacer::kMargin;
-    std::vector<int64_t> oneHiccup(60, 2'000'000);
-    oneHiccup[30] = 9'000'000;
-    std::vector<int64_t> twoHiccups = oneHiccup;
-    twoHiccups[40] = 8'000'000;
-    std::vector<int64_t> threeHiccups = twoHiccups;
-    threeHiccups[50] = 7'000'000;
-    std::vector<int64_t> oldHiccup(70, 2'000'000);
-    oldHiccup[5] = 9'000'000; // more than a second ago
+    // Hiccups: k frames of the last second cost 9 ms.
+    auto hiccups = [](int k, int frames = 60) {
+        std::vector<int64_t> costs(size_t(frames), 2'000'000);
+        for (int n = 0; n < k; ++n) costs[size_t(frames - 1 - 7 * n)] = 9'000'000;
+        return costs;
+    };
+    std::vector<int64_t> oldHiccups = hiccups(0, 120);
+    for (int n = 0; n < 10; ++n) oldHiccups[size_t(5 + n)] = 9'000'000; // more than a second ago
     const TCase cases[] = {
         {"steady frames", std::vector<int64_t>(60, 2'000'000), 2'000'000 + m},
-        {"one stray hiccup is ignored", oneHiccup, 2'000'000 + m},
-        {"two too", twoHiccups, 2'000'000 + m},
-        {"three are not: the budget covers them", threeHiccups, 7'000'000 + m},
-        {"a hiccup a second old is forgotten", oldHiccup, 2'000'000 + m},
+        {"a few stray hiccups are ignored", hiccups(5), 2'000'000 + m},
+        {"more are not: the budget covers them", hiccups(6), 9'000'000 + m},
+        {"hiccups a second old are forgotten", oldHiccups, 2'000'000 + m},
         {"cheap frames keep a floor", std::vector<int64_t>(60, 100'000), TPacer::kMinBudget},
         {"frames longer than a step leave room for the present", std::vector<int64_t>(60, 30'000'000),
          kPeriod - TPacer::kCatchUp},

@@ -16,19 +16,21 @@ int64_t SteadyNanoseconds() {
 
 int64_t TPacer::Budget() const {
     if (costCount_ == 0) return kFirstBudget;
-    // The third worst of the last second: a frame that costs more now and
-    // then (H showing every bomb, a burst of sparks) still makes its beat,
-    // while a stray hiccup (the machine busy elsewhere) does not make every
-    // frame of the next second read its keys earlier.
-    std::array<int64_t, 3> worst{};
+    // The sixth worst of the last second (its 90th percentile): a frame that
+    // costs more for a while (H showing every bomb, a burst of sparks) makes
+    // its beat, while the hiccups of a busy machine (another program taking
+    // the processor for a few ms) do not make every frame read its keys
+    // earlier; the few frames they delay are paid back as for any late one.
+    std::array<int64_t, 6> worst{};
     for (int k = 0; k < costCount_; ++k) {
         int64_t c = costs_[size_t(k)];
         for (int64_t& w : worst)
             if (c > w) std::swap(c, w);
     }
+    const int64_t cost = worst[size_t(std::min(costCount_, int(worst.size())) - 1)];
     // Never more than most of a step: the frame must still start after the
     // previous present.
-    return std::clamp(worst[size_t(std::min(costCount_, 3) - 1)] + kMargin, kMinBudget, period_ - kCatchUp);
+    return std::clamp(cost + kMargin, kMinBudget, period_ - kCatchUp);
 }
 
 int64_t TPacer::FrameStart(int64_t now) {

@@ -55,10 +55,11 @@ public:
     static constexpr int64_t kMargin = 1'500'000;      // beyond the recent worst
     static constexpr int64_t kFirstBudget = 4'000'000; // before anything is learnt
     static constexpr int64_t kMinBudget = 2'000'000;
-    // The most a step comes sooner than a period, paying back a late present.
-    static constexpr int64_t kCatchUp = 500'000;
+    // The most a step comes sooner than a period, paying back a late
+    // present: at most 5 % faster, never a burst.
+    static constexpr int64_t kCatchUp = 900'000;
     // A present later than this behind the grid is a stall: not made up.
-    static constexpr int64_t kMaxLag = 50'000'000;
+    static constexpr int64_t kMaxLag = 100'000'000;
 
 private:
     int64_t period_;           // ns per step

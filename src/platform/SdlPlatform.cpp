@@ -190,6 +190,10 @@ void TSdlPlatform::TakeX11(const SDL_SysWMmsg* msg) {
     TX11Input x;
     if (!ReadX11Input(msg, x)) return;
     rawFocus_ = true;
+    // SDL follows an X key message with its own key event at once; any other
+    // message in between means SDL dropped it, so the keycode is not for
+    // the next key event (which may be one SDL makes up, as on a focus loss).
+    if (x.kind != TX11Input::TKind::Key) lastKeycode_ = 0;
     switch (x.kind) {
     case TX11Input::TKind::Key: lastKeycode_ = x.keycode; break;
     case TX11Input::TKind::Lost: input_.FocusChanged(); break;
