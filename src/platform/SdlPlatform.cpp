@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/X11Input.h"
 
@@ -79,6 +80,7 @@ bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
     // method round trip) only delays them.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StopTextInput();
+    LearnKeycodes();
     Clear();
     return true;
 }
@@ -172,6 +174,17 @@ static int KeyIndex(SDL_Keycode sym) {
     case SDLK_ESCAPE: return int(TKey::Escape);
     default: return -1;
     }
+}
+
+// The game's keys by TKey, as SDL names them.
+static constexpr SDL_Keycode kKeySyms[] = {SDLK_w, SDLK_a, SDLK_s, SDLK_d, SDLK_h, SDLK_ESCAPE};
+static_assert(std::size(kKeySyms) == size_t(TKey::Count));
+
+// Their X keycodes, so that a key pressed in another window and still down
+// when the focus comes is known by the KeymapNotify. Key messages correct
+// them later (a layout changed while the game runs).
+void TSdlPlatform::LearnKeycodes() {
+    for (size_t k = 0; k < keycodes_.size(); ++k) keycodes_[k] = X11Keycode(window_, kKeySyms[k]);
 }
 
 void TSdlPlatform::TakeKey(const SDL_KeyboardEvent& key) {

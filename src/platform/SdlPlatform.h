@@ -56,6 +56,7 @@ private:
     void Record(TDrawCommand command);
     void Replay();
     void PumpEvents();
+    void LearnKeycodes();
     void TakeKey(const SDL_KeyboardEvent& key);
     void TakeX11(const SDL_SysWMmsg* msg);
     static void FillAudio(void* self, Uint8* stream, int length);
@@ -83,7 +84,7 @@ private:
     bool rawFocus_ = false;
     bool keymapDue_ = false;      // a FocusIn came; its KeymapNotify is next
     unsigned lastKeycode_ = 0;    // X keycode of the key message just seen
-    std::array<unsigned, size_t(TKey::Count)> keycodes_{}; // learnt from key messages
+    std::array<unsigned, size_t(TKey::Count)> keycodes_{}; // X keycodes of the TKeys
 
     SDL_AudioDeviceID audio_ = 0;
     TPcm music_;

@@ -8,6 +8,21 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
+#if defined(ZEP_WITH_XLIB)
+#include <X11/keysym.h>
+
+unsigned X11Keycode(SDL_Window* window, SDL_Keycode sym) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    // SDL's keycodes of letters are their lower-case characters, as are X's keysyms.
+    const KeySym keysym = sym == SDLK_ESCAPE ? XK_Escape : KeySym(sym);
+    return XKeysymToKeycode(info.info.x11.display, keysym);
+}
+#else
+unsigned X11Keycode(SDL_Window*, SDL_Keycode) { return 0; } // learnt from key messages alone
+#endif
+
 bool ReadX11Input(const SDL_SysWMmsg* msg, TX11Input& input) {
     input = {};
     if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
@@ -67,6 +82,7 @@ bool ReadX11Input(const SDL_SysWMmsg*, TX11Input& input) {
     input = {};
     return false;
 }
+unsigned X11Keycode(SDL_Window*, SDL_Keycode) { return 0; }
 bool PushX11Message(const TX11Input&) { return false; }
 
 #endif

@@ -25,6 +25,10 @@ struct TX11Input {
 // Reads a window-system message. False when it is not an X11 one.
 bool ReadX11Input(const SDL_SysWMmsg* msg, TX11Input& input);
 
+// The X keycode of the key that types `sym` on the window's display under
+// its current layout; 0 when the window is not on X11 or none does.
+unsigned X11Keycode(SDL_Window* window, SDL_Keycode sym);
+
 // Pushes onto SDL's queue the message SDL would pass on for an X event of
 // that kind; for tests, which drive the platform with injected events.
 // False when SDL has no X11 or refuses the event.
