@@ -44,7 +44,8 @@ grep -q '<release version="1.0"' "$metainfo" || fail "the metainfo has no releas
 echo "ok: entry, icons and metainfo agree"
 
 page=$prefix/share/man/man6/zep.6
-head -n 1 "$page" | grep -q '^\.TH ZEP 6 ' || fail "$page does not start with .TH ZEP 6"
+# The first request after the comment lines (the licence header) is the title.
+grep -v '^\.\\"' "$page" | head -n 1 | grep -q '^\.TH ZEP 6 ' || fail "$page does not start with .TH ZEP 6"
 grep -q 'XDG_DATA_HOME/zep/highscore.ini' "$page" || fail "$page does not say where the scores are kept"
 if command -v man >/dev/null; then
     # Rendering warnings (bad requests, lines that do not fit) go to stderr.
