@@ -27,3 +27,11 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/PresentCount.cpp)
   target_link_libraries(zep-bench-presents PRIVATE ${CMAKE_DL_LIBS})
   set_target_properties(zep-bench-presents PROPERTIES PREFIX "" OUTPUT_NAME "zep-bench-presents")
 endif()
+
+# Preloaded into the real game under Xvfb by bench/latency: timestamps key
+# presses taken, presents and steps.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/LatencyProbe.cpp)
+  add_library(zep-bench-latency MODULE bench/LatencyProbe.cpp)
+  target_link_libraries(zep-bench-latency PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
+  set_target_properties(zep-bench-latency PROPERTIES PREFIX "" OUTPUT_NAME "zep-bench-latency")
+endif()

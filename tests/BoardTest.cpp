@@ -70,7 +70,7 @@ TEST(Iso, EveryCellOfTheLargestBoardMapsBack) {
 // A game record with a board of size n whose start cell is under the centre.
 std::unique_ptr<TGame> GameWithBoard(int32_t n, uint64_t seed, int32_t startX, int32_t startY) {
     auto game = std::make_unique<TGame>();
-    game->random.Seed(seed);
+    game->gameRandom.Seed(seed);
     game->lastRow = game->lastCol = n;
     game->camX = float(startX - 400);
     game->camY = float(startY - 300);
@@ -118,7 +118,7 @@ TEST_P(BoardSizes, ConsumesTwoDrawsPerCellAndTwoForTheGoal) {
     for (int32_t k = 0; k < 2 * (n + 1) * (n + 1); ++k) expected.Int(1, 10);
     expected.Int(0, n);
     expected.Int(0, n);
-    EXPECT_EQ(expected.Next(), game->random.Next());
+    EXPECT_EQ(expected.Next(), game->gameRandom.Next());
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardSizes, testing::Values(20, 30, 40, 50));

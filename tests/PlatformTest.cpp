@@ -144,17 +144,118 @@ TEST_F(HeadlessPixels, ClearMakesTheBackBufferBlackAndPresentKeepsTheFrame) {
     EXPECT_EQ(platform.Presents(), 2u);
 }
 
-TEST(Pacer, HoldsSixtyStepsASecondWithoutCatchingUpAfterAStall) {
+// The frame loop on a fake clock: each step wakes when the pacer says (late
+// by `oversleep`), costs `cost` ns to draw, and presents at the beat or as
+// soon as it is drawn. Returns the present times and the wake-up times.
+struct TPacedRun {
+    std::vector<int64_t> presents, wakes;
+};
+TPacedRun RunPaced(TPacer& pacer, int64_t& now, const std::vector<int64_t>& costs, int64_t oversleep = 50'000) {
+    TPacedRun run;
+    for (int64_t cost : costs) {
+        const int64_t wake = std::max(pacer.FrameStart(now), now) + oversleep;
+        run.wakes.push_back(wake);
+        const int64_t ready = wake + cost;
+        const int64_t present = std::max(pacer.FrameReady(ready), ready);
+        pacer.StepDone(present);
+        run.presents.push_back(present);
+        now = present + 200'000; // the present itself
+    }
+    return run;
+}
+
+constexpr int64_t kPeriod = 1'000'000'000LL / 60;
+
+TEST(Pacer, PresentsOnASteadyBeatAndWakesABudgetBeforeIt) {
     TPacer pacer(60);
-    const int64_t period = 1'000'000'000LL / 60;
     int64_t now = 1'000'000'000;
-    EXPECT_EQ(pacer.Book(now), 0);          // the first step goes at once
-    EXPECT_EQ(pacer.Book(now), period);     // a present that returned at once waits a step
-    now += period + 5'000'000;              // a slow frame, a little late
-    EXPECT_EQ(pacer.Book(now), period - 5'000'000);
-    now += 3'000'000'000LL;                 // a long stall: no burst of fast steps after it
-    EXPECT_EQ(pacer.Book(now), 0);
-    EXPECT_EQ(pacer.Book(now), period);
+    EXPECT_EQ(pacer.Budget(), TPacer::kFirstBudget);
+    const TPacedRun run = RunPaced(pacer, now, std::vector<int64_t>(240, 2'000'000));
+    for (size_t k = 1; k < run.presents.size(); ++k)
+        ASSERT_EQ(run.presents[k] - run.presents[k - 1], kPeriod) << "step " << k;
+    // Learnt: the cost of a frame (2 ms drawing, 50 us waking late) and the margin.
+    EXPECT_EQ(pacer.Budget(), 2'050'000 + TPacer::kMargin);
+    // So the frame, waking 50 us late, reads its keys 3 ms before its
+    // present (its cost and the margin), not a whole step.
+    EXPECT_EQ(run.presents.back() - run.wakes.back(), 2'000'000 + TPacer::kMargin);
+}
+
+TEST(Pacer, ALatePresentIsMadeUpGentlyAndAStallNotAtAll) {
+    struct TCase {
+        const char* what;
+        int64_t late;      // how much longer than usual one frame takes
+        bool backOnGrid;   // the later presents fall on the beats of before
+    };
+    const TCase cases[] = {{"a slow frame", 6'000'000, true},
+                           {"a frame slow by five steps", 85'000'000, true},
+                           {"a stall of 3 s", 3'000'000'000LL, false}};
+    for (const TCase& c : cases) {
+        TPacer pacer(60);
+        int64_t now = 1'000'000'000;
+        std::vector<int64_t> costs(240, 2'000'000);
+        costs[60] += c.late;
+        const TPacedRun run = RunPaced(pacer, now, costs);
+        for (size_t k = 1; k < run.presents.size(); ++k)
+            ASSERT_GE(run.presents[k] - run.presents[k - 1], kPeriod - TPacer::kCatchUp)
+                << c.what << ": a present came too soon after the last, step " << k;
+        EXPECT_GT(run.presents[60] - run.presents[59], kPeriod) << c.what;
+        // Steady again once any debt is paid.
+        for (size_t k = 200; k < run.presents.size(); ++k)
+            ASSERT_EQ(run.presents[k] - run.presents[k - 1], kPeriod) << c.what << ", step " << k;
+        const bool onGrid = (run.presents.back() - run.presents[0]) % kPeriod == 0 &&
+                            (run.presents.back() - run.presents[0]) / kPeriod == int64_t(run.presents.size()) - 1;
+        EXPECT_EQ(onGrid, c.backOnGrid) << c.what << ": 60 steps a second kept (or, after a stall, not made up)";
+    }
+}
+
+TEST(Pacer, BudgetCoversNineFramesInTenOfTheLastSecondWithinLimits) {
+    struct TCase {
+        const char* what;
+        std::vector<int64_t> costs; // the last second's frames, oldest first
+        int64_t budget;
+    };
+    const int64_t m = TPacer::kMargin;
+    // Hiccups: k frames of the last second cost 9 ms.
+    auto hiccups = [](int k, int frames = 60) {
+        std::vector<int64_t> costs(size_t(frames), 2'000'000);
+        for (int n = 0; n < k; ++n) costs[size_t(frames - 1 - 7 * n)] = 9'000'000;
+        return costs;
+    };
+    std::vector<int64_t> oldHiccups = hiccups(0, 120);
+    for (int n = 0; n < 10; ++n) oldHiccups[size_t(5 + n)] = 9'000'000; // more than a second ago
+    const TCase cases[] = {
+        {"steady frames", std::vector<int64_t>(60, 2'000'000), 2'000'000 + m},
+        {"a few stray hiccups are ignored", hiccups(5), 2'000'000 + m},
+        {"more are not: the budget covers them", hiccups(6), 9'000'000 + m},
+        {"hiccups a second old are forgotten", oldHiccups, 2'000'000 + m},
+        {"cheap frames keep a floor", std::vector<int64_t>(60, 100'000), TPacer::kMinBudget},
+        {"frames longer than a step leave room for the present", std::vector<int64_t>(60, 30'000'000),
+         kPeriod - TPacer::kCatchUp},
+    };
+    for (const TCase& c : cases) {
+        TPacer pacer(60);
+        int64_t now = 1'000'000'000;
+        for (int64_t cost : c.costs) {
+            now = std::max(pacer.FrameStart(now), now);
+            now = std::max(pacer.FrameReady(now + cost), now + cost);
+            pacer.StepDone(now);
+        }
+        EXPECT_EQ(pacer.Budget(), c.budget) << c.what;
+    }
+}
+
+TEST(Pacer, AStepThatPresentsNothingKeepsTheBeatAndAPresentOutsideTheLoopGoesAtOnce) {
+    TPacer pacer(60);
+    int64_t now = 5'000'000'000;
+    // The end-of-game card is presented before any frame started: at once.
+    EXPECT_EQ(pacer.FrameReady(now), now);
+    pacer.StepDone(now);
+    // An unchanged picture is not presented, but the step still takes its beat.
+    const int64_t wake = pacer.FrameStart(now + 1'000'000);
+    const int64_t beat = pacer.FrameReady(wake + 500'000);
+    EXPECT_EQ(beat, now + kPeriod);
+    pacer.StepDone(wake + 600'000); // skipped, early
+    EXPECT_EQ(pacer.FrameStart(wake + 700'000) + pacer.Budget(), now + 2 * kPeriod);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
-// The one random source must deal the same games on every compiler and machine.
+// The random streams must deal the same games on every compiler and machine.
 #include <gtest/gtest.h>
 
 #include <set>

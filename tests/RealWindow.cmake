@@ -43,8 +43,11 @@ add_test(NAME realwindow.close-signals
 add_test(NAME realwindow.focus
          COMMAND bash ${ZEP_RW_SCRIPTS}/focus.sh $<TARGET_FILE:zep> ${ZEP_RW_OUT}/focus
                  $<TARGET_FILE:zep-focus-window>)
+add_test(NAME realwindow.focus-keys
+         COMMAND bash ${ZEP_RW_SCRIPTS}/focus-keys.sh $<TARGET_FILE:zep> ${ZEP_RW_OUT}/focus-keys
+                 $<TARGET_FILE:zep-focus-window>)
 set(ZEP_RW_TESTS realwindow.window realwindow.menu-play realwindow.other-folder realwindow.close-signals
-    realwindow.focus)
+    realwindow.focus realwindow.focus-keys)
 find_program(ZEP_SETXKBMAP setxkbmap)
 if(ZEP_SETXKBMAP)
   add_test(NAME realwindow.layout

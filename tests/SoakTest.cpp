@@ -254,7 +254,7 @@ TEST(Soak, RandomInputKeepsTheGameConsistent) {
     TSoakGame t;
     t.platform.drawEvery = int(std::max<uint64_t>(1, EnvNumber("ZEP_SOAK_DRAW_EVERY", kDefaultDrawEvery)));
     ASSERT_TRUE(t.started) << t.error;
-    t.game->random.Seed(seed); // the boards, too, follow the soak's seed
+    SeedStreams(seed, t.game->gameRandom, t.game->cosmeticRandom); // the boards, too, follow the soak's seed
     TRandomPlayer player(seed);
     TSoakState last;
     int startsPerMode[4] = {0, 0, 0, 0};

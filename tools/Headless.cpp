@@ -289,7 +289,8 @@ std::string StateJson(const TGame& g) {
                      "}";
     }
     field("particles", particles + (g.particles.empty() ? "]" : "\n  ]"));
-    field("random", "{\"s\": " + IntArray(g.random.s) + "}");
+    field("gameRandom", "{\"s\": " + IntArray(g.gameRandom.s) + "}");
+    field("cosmeticRandom", "{\"s\": " + IntArray(g.cosmeticRandom.s) + "}");
     field("running", boolean(g.running), true);
     return out + "}\n";
 }

@@ -77,6 +77,7 @@ struct TGame {
     TGrid marks{};                // visit marks
 
     std::vector<TParticle> particles; // live sparks, oldest first
-    TRandom random;                   // the one random source
+    TRandom gameRandom;               // decides games: start point, board, goal
+    TRandom cosmeticRandom;           // decorates them: tint, sparks (see Random.h)
     bool running = true;              // false once EXIT was chosen
 };

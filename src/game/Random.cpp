@@ -15,6 +15,12 @@ void TRandom::Seed(uint64_t seed) {
     for (uint64_t& word : s) word = SplitMix(seed);
 }
 
+void SeedStreams(uint64_t seed, TRandom& gameRandom, TRandom& cosmeticRandom) {
+    gameRandom.Seed(seed);
+    // Any fixed difference gives an unrelated stream: splitmix64 spreads it.
+    cosmeticRandom.Seed(seed ^ 0xC05E71C5EED5u);
+}
+
 uint64_t TRandom::Next() {
     const uint64_t result = Rotl(s[1] * 5, 7) * 9;
     const uint64_t t = s[1] << 17;

@@ -36,7 +36,7 @@ bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::s
     // goes on meanwhile where the platform can, and is awaited below.
     platform.PrepareMusic("main.ogg");
     LoadHighScores(game);
-    game.random.Seed(platform.Milliseconds());
+    SeedStreams(platform.Milliseconds(), game.gameRandom, game.cosmeticRandom);
 
     std::string reason;
     if (!platform.OpenWindow(game.screenWidth, game.screenHeight, reason))
@@ -63,8 +63,8 @@ bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::s
     for (int k = 1; k <= 4; ++k) platform.SetAnchor(game.playerImages[k], 16, 24);
 
     // The start point of the empty board that exists until the first START GAME.
-    game.startX = game.random.Int(-8 * game.lastRow, 8 * game.lastRow);
-    game.startY = game.random.Int(8 * game.lastCol, 10 * game.lastCol);
+    game.startX = game.gameRandom.Int(-8 * game.lastRow, 8 * game.lastRow);
+    game.startY = game.gameRandom.Int(8 * game.lastCol, 10 * game.lastCol);
     game.camX = float(game.startX - game.screenWidth / 2);
     game.camY = float(game.startY - game.screenHeight / 2);
     game.tiles = {};
@@ -73,6 +73,7 @@ bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::s
 }
 
 void RunFrame(TGame& game, TPlatform& platform) {
+    platform.WaitForFrame();
     if (game.screenMode == 0)
         MenuFrame(game, platform);
     else if (game.screenMode == 1)

@@ -14,8 +14,9 @@ class TPlatform;
 // it opened and returns false with a one-line reason naming the file.
 bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::string& error);
 
-// One pass of the frame loop: the current screen's routine, then present and
-// clear. Does neither once EXIT has ended the game.
+// One pass of the frame loop: wait until the frame is due (so it reads its
+// keys late), the current screen's routine, then present and clear. Does
+// neither of the last two once EXIT has ended the game.
 void RunFrame(TGame& game, TPlatform& platform);
 
 // Frames until the menu's EXIT ends the game.

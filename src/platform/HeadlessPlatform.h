@@ -30,6 +30,7 @@ public:
     void DrawText(double x, double y, const std::string& text) override;
     void FillRect(double x, double y, double w, double h) override;
     void FillEllipse(double x, double y, double w, double h) override;
+    void WaitForFrame() override {} // the fake clock advances at each present
     void Present() override;
     void Clear() override;
 
@@ -42,7 +43,7 @@ public:
     bool StartMusic(const std::string& path, std::string& error) override;
 
     // --- For the caller --------------------------------------------------
-    // Sets the fake clock; the game seeds its random source from it at start-up.
+    // Sets the fake clock; the game seeds its random streams from it at start-up.
     void SetClock(uint32_t milliseconds) { clockMicros_ = uint64_t(milliseconds) * 1000; }
     void SetKey(TKey key, bool held) { keys_[size_t(key)] = held; }
     void SetButton(bool held) { button_ = held; }

@@ -2,13 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Pacer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
-
-// A step more than this late is not made up for: after a stall (a slow
-// frame, the end-of-game card, a suspended process) the game resumes at its
-// normal pace instead of racing to catch up.
-static constexpr int64_t kMaxLag = 100'000'000;
 
 TPacer::TPacer(int stepsPerSecond) : period_(1'000'000'000LL / stepsPerSecond) {}
 
@@ -18,19 +14,77 @@ int64_t SteadyNanoseconds() {
     return int64_t(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
 }
 
-int64_t TPacer::Book(int64_t now) {
-    if (next_ < 0 || now - next_ > kMaxLag) next_ = now;
-    const int64_t wait = next_ > now ? next_ - now : 0;
-    next_ += period_;
-    return wait;
+int64_t TPacer::Budget() const {
+    if (costCount_ == 0) return kFirstBudget;
+    // The sixth worst of the last second (its 90th percentile): a frame that
+    // costs more for a while (H showing every bomb, a burst of sparks) makes
+    // its beat, while the hiccups of a busy machine (another program taking
+    // the processor for a few ms) do not make every frame read its keys
+    // earlier; the few frames they delay are paid back as for any late one.
+    std::array<int64_t, 6> worst{};
+    for (int k = 0; k < costCount_; ++k) {
+        int64_t c = costs_[size_t(k)];
+        for (int64_t& w : worst)
+            if (c > w) std::swap(c, w);
+    }
+    const int64_t cost = worst[size_t(std::min(costCount_, int(worst.size())) - 1)];
+    // Never more than most of a step: the frame must still start after the
+    // previous present.
+    return std::clamp(cost + kMargin, kMinBudget, period_ - kCatchUp);
 }
 
-void TPacer::Wait() {
-    const int64_t now = SteadyNanoseconds();
-    const int64_t until = now + Book(now);
-    // Called once a step even when the step is already due (it then returns
-    // at once), so a measuring tool can count steps by this call.
+int64_t TPacer::FrameStart(int64_t now) {
+    const int64_t budget = Budget();
+    if (beat_ < 0) beat_ = grid_ = now + budget;
+    // The cost runs from the planned wake-up, so a late wake-up is learnt
+    // too; a frame that could only start later starts its count then.
+    wake_ = std::max(beat_ - budget, now);
+    return beat_ - budget;
+}
+
+int64_t TPacer::FrameReady(int64_t now) {
+    if (wake_ >= 0) {
+        costs_[size_t(costNext_)] = now - wake_;
+        costNext_ = (costNext_ + 1) % int(costs_.size());
+        costCount_ = std::min(costCount_ + 1, int(costs_.size()));
+        wake_ = -1;
+    }
+    if (beat_ < 0) beat_ = grid_ = now;
+    return beat_;
+}
+
+void TPacer::StepDone(int64_t now) {
+    // The grid holds the beats of an exact 60 steps a second. A present that
+    // came late leaves a debt to it, paid back by presenting at most kCatchUp
+    // early each step until the beats are on the grid again: no interval is
+    // ever much shorter than a period, and the game keeps 60 steps a second.
+    // A debt larger than kMaxLag (the end-of-game card, a stall) is dropped:
+    // the grid starts again from this present, with no rush to make it up.
+    if (now - grid_ > kMaxLag) grid_ = now;
+    grid_ += period_;
+    beat_ = std::max(grid_, now + period_ - kCatchUp);
+}
+
+static void SleepUntil(int64_t until) {
     timespec ts{time_t(until / 1'000'000'000LL), long(until % 1'000'000'000LL)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
+}
+
+void TPacer::WaitForFrame() {
+    const int64_t now = SteadyNanoseconds();
+    const int64_t wake = FrameStart(now);
+    SleepUntil(std::max(wake, now)); // once a step, even when already due
+}
+
+void TPacer::WaitForBeat(bool present) {
+    const int64_t beat = FrameReady(SteadyNanoseconds());
+    if (present) {
+        // Relative, so that only WaitForFrame's sleep marks a step.
+        for (int64_t left = beat - SteadyNanoseconds(); left > 0; left = beat - SteadyNanoseconds()) {
+            timespec ts{time_t(left / 1'000'000'000LL), long(left % 1'000'000'000LL)};
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, nullptr);
+        }
+    }
+    StepDone(SteadyNanoseconds());
 }

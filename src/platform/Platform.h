@@ -64,7 +64,11 @@ public:
     // Flat ellipse whose bounding box has its top-left corner at (x, y).
     virtual void FillEllipse(double x, double y, double w, double h) = 0;
 
-    // Shows the back buffer, paced to the display's refresh (60 steps a second).
+    // Called by the frame loop before each frame's screen routine: waits
+    // until the frame should start, so that it reads its input as late as
+    // it can before its present. A platform without a clock returns at once.
+    virtual void WaitForFrame() = 0;
+    // Shows the back buffer on the next beat of 60 steps a second.
     virtual void Present() = 0;
     // Clears the whole back buffer to opaque black.
     virtual void Clear() = 0;

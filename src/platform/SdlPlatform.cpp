@@ -9,6 +9,9 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <iterator>
+
+#include "platform/X11Input.h"
 
 TSdlPlatform::TSdlPlatform() {
     // SDL would turn Ctrl-C and SIGTERM into a quit event, which the game
@@ -116,6 +119,12 @@ bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
     }
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // The X server's own focus and keymap messages (see TakeX11). No text
+    // entry: keys are states, and composing text for each press (an input
+    // method round trip) only delays them.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_StopTextInput();
+    LearnKeycodes();
     Clear();
     return true;
 }
@@ -174,19 +183,29 @@ void TSdlPlatform::Replay() {
     }
 }
 
+// The frame loop calls this before each frame: the frame then reads its keys
+// and mouse as late as the pacer allows before the beat it is presented on.
+void TSdlPlatform::WaitForFrame() {
+    if (renderer_) pacer_.WaitForFrame();
+}
+
 void TSdlPlatform::Present() {
     if (!renderer_) return;
-    // Vsync alone does not hold 60 steps a second: Xvfb has none, and a 144 Hz
-    // display would run the game too fast. The pacer waits for the step's slot.
-    pacer_.Wait();
-    if (stale_ || frame_ != shown_) {
+    // Draw first, then wait for the beat, so the present itself lands on it
+    // whatever the drawing cost. (Vsync alone would not hold 60 steps a
+    // second: Xvfb has none, and a 144 Hz display would run the game fast.)
+    const bool changed = stale_ || frame_ != shown_;
+    if (changed) {
         Replay();
+        SDL_RenderFlush(renderer_);
+    }
+    pacer_.WaitForBeat(changed);
+    if (changed) {
         SDL_RenderPresent(renderer_);
         shown_ = frame_;
         stale_ = false;
     }
-    keyTapped_.fill(false);
-    buttonTapped_ = false;
+    input_.EndFrame();
 }
 
 // Every frame is drawn from a cleared buffer: what the frame holds is the
@@ -207,11 +226,56 @@ static int KeyIndex(SDL_Keycode sym) {
     }
 }
 
-void TSdlPlatform::ReleaseAll() {
-    keys_.fill(false);
-    button_ = false;
-    keyTapped_.fill(false);
-    buttonTapped_ = false;
+// The game's keys by TKey, as SDL names them.
+static constexpr SDL_Keycode kKeySyms[] = {SDLK_w, SDLK_a, SDLK_s, SDLK_d, SDLK_h, SDLK_ESCAPE};
+static_assert(std::size(kKeySyms) == size_t(TKey::Count));
+
+// Their X keycodes, so that a key pressed in another window and still down
+// when the focus comes is known by the KeymapNotify. Key messages correct
+// them later (a layout changed while the game runs).
+void TSdlPlatform::LearnKeycodes() {
+    for (size_t k = 0; k < keycodes_.size(); ++k) keycodes_[k] = X11Keycode(window_, kKeySyms[k]);
+}
+
+void TSdlPlatform::TakeKey(const SDL_KeyboardEvent& key) {
+    const int k = KeyIndex(key.keysym.sym);
+    if (k < 0) return;
+    // The X key message SDL passed on just before this event names its keycode.
+    if (lastKeycode_) keycodes_[size_t(k)] = lastKeycode_;
+    lastKeycode_ = 0;
+    if (key.type == SDL_KEYDOWN)
+        input_.Press(size_t(k), key.repeat != 0);
+    else
+        input_.Release(size_t(k));
+}
+
+void TSdlPlatform::TakeX11(const SDL_SysWMmsg* msg) {
+    TX11Input x;
+    if (!ReadX11Input(msg, x)) return;
+    rawFocus_ = true;
+    // SDL follows an X key message with its own key event at once; any other
+    // message in between means SDL dropped it, so the keycode is not for
+    // the next key event (which may be one SDL makes up, as on a focus loss).
+    if (x.kind != TX11Input::TKind::Key) lastKeycode_ = 0;
+    switch (x.kind) {
+    case TX11Input::TKind::Key: lastKeycode_ = x.keycode; break;
+    case TX11Input::TKind::Lost: input_.FocusChanged(); break;
+    case TX11Input::TKind::Gained:
+        input_.FocusChanged();
+        keymapDue_ = true;
+        break;
+    case TX11Input::TKind::Keymap:
+        // Right after a FocusIn: a key down now was pressed before the focus
+        // came, and the X server will soon send its auto-repeat as a fresh
+        // press. It reads released until let go and pressed again. (A
+        // KeymapNotify after the pointer enters, focus unchanged, is ignored.)
+        if (!keymapDue_) break;
+        keymapDue_ = false;
+        for (size_t k = 0; k < keycodes_.size(); ++k)
+            if (keycodes_[k]) input_.Block(k, x.KeyDown(keycodes_[k]));
+        break;
+    case TX11Input::TKind::Other: break;
+    }
 }
 
 void TSdlPlatform::PumpEvents() {
@@ -220,14 +284,8 @@ void TSdlPlatform::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const int k = KeyIndex(e.key.keysym.sym);
-            if (k >= 0) {
-                keys_[size_t(k)] = e.type == SDL_KEYDOWN;
-                if (e.type == SDL_KEYDOWN) keyTapped_[size_t(k)] = true;
-            }
-            break;
-        }
+        case SDL_KEYUP: TakeKey(e.key); break;
+        case SDL_SYSWMEVENT: TakeX11(e.syswm.msg); break;
         case SDL_MOUSEMOTION:
             mouseX_ = e.motion.x;
             mouseY_ = e.motion.y;
@@ -235,15 +293,18 @@ void TSdlPlatform::PumpEvents() {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) {
-                button_ = e.type == SDL_MOUSEBUTTONDOWN;
-                if (button_) buttonTapped_ = true;
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    input_.Press(kButtonSlot, false);
+                else
+                    input_.Release(kButtonSlot);
             }
             break;
         case SDL_WINDOWEVENT:
             // Another program took the focus, or gave it back: whatever was held
             // reads as released until it is pressed anew.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                ReleaseAll();
+            if (!rawFocus_ &&
+                (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+                input_.FocusChanged();
             // Uncovered or shown again: the window system may have lost the picture.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -259,12 +320,12 @@ void TSdlPlatform::PumpEvents() {
 
 bool TSdlPlatform::KeyHeld(TKey key) {
     PumpEvents();
-    return keys_[size_t(key)] || keyTapped_[size_t(key)];
+    return input_.Held(size_t(key));
 }
 
 bool TSdlPlatform::MouseButtonHeld() {
     PumpEvents();
-    return button_ || buttonTapped_;
+    return input_.Held(kButtonSlot);
 }
 
 void TSdlPlatform::MousePosition(int& x, int& y) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/KeyStates.h"
 #include "platform/Pacer.h"
 #include "platform/Platform.h"
 #include "platform/SdlCanvas.h"
@@ -30,6 +31,7 @@ public:
     void DrawText(double x, double y, const std::string& text) override;
     void FillRect(double x, double y, double w, double h) override;
     void FillEllipse(double x, double y, double w, double h) override;
+    void WaitForFrame() override;
     void Present() override;
     void Clear() override;
 
@@ -56,7 +58,9 @@ private:
     void Record(TDrawCommand command);
     void Replay();
     void PumpEvents();
-    void ReleaseAll();
+    void LearnKeycodes();
+    void TakeKey(const SDL_KeyboardEvent& key);
+    void TakeX11(const SDL_SysWMmsg* msg);
     static void FillAudio(void* self, Uint8* stream, int length);
 
     std::string title_;
@@ -72,13 +76,18 @@ private:
     std::vector<TDrawCommand> frame_, shown_;
     bool stale_ = true; // the window needs drawing whatever the frame holds
 
-    std::array<bool, size_t(TKey::Count)> keys_{};
-    bool button_ = false;
-    // Pressed at some moment during this frame, even if already released: a
-    // tap or click shorter than a frame still counts as held in its frame.
-    std::array<bool, size_t(TKey::Count)> keyTapped_{};
-    bool buttonTapped_ = false;
+    // The keys (by TKey) and the left button (kButtonSlot) as the game reads
+    // them: taps, auto-repeat and focus changes as KeyStates.h describes.
+    static constexpr size_t kButtonSlot = size_t(TKey::Count);
+    TKeyStates input_;
     int mouseX_ = 0, mouseY_ = 0;
+    // On X11 the focus changes and the keys physically down come from the X
+    // server's own messages (X11Input.h), once any has been seen; SDL's
+    // focus events, late and incomplete there, then no longer count.
+    bool rawFocus_ = false;
+    bool keymapDue_ = false;      // a FocusIn came; its KeymapNotify is next
+    unsigned lastKeycode_ = 0;    // X keycode of the key message just seen
+    std::array<unsigned, size_t(TKey::Count)> keycodes_{}; // X keycodes of the TKeys
 
     SDL_AudioDeviceID audio_ = 0;
     bool audioUp_ = false; // SDL's audio subsystem started

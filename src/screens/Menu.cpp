@@ -43,8 +43,8 @@ void StartGame(TGame& game) {
                       50 * game.modeFlags[3];
     game.lastRow = n;
     game.lastCol = n;
-    game.startX = game.random.Int(-8 * game.lastRow, 8 * game.lastRow);
-    game.startY = game.random.Int(8 * game.lastCol, 10 * game.lastCol);
+    game.startX = game.gameRandom.Int(-8 * game.lastRow, 8 * game.lastRow);
+    game.startY = game.gameRandom.Int(8 * game.lastCol, 10 * game.lastCol);
     game.camX = float(game.startX - game.screenWidth / 2);
     game.camY = float(game.startY - game.screenHeight / 2);
     NewBoard(game);

@@ -12,13 +12,13 @@ void SpawnParticles(TGame& game, int count) {
         TParticle p;
         p.x = float(double(game.screenWidth / 2) + double(game.camX));
         p.y = float(double(game.screenHeight / 2) + double(game.camY));
-        p.spx = float(game.random.Real(-5, 5));
-        p.spy = float(game.random.Real(-5, 5));
+        p.spx = float(game.cosmeticRandom.Real(-5, 5));
+        p.spy = float(game.cosmeticRandom.Real(-5, 5));
         p.alpha = 1;
-        p.r = game.random.Int(40, 255);
-        p.g = game.random.Int(40, 255);
-        p.b = game.random.Int(40, 255);
-        p.scale = float(game.random.Real(1, 3));
+        p.r = game.cosmeticRandom.Int(40, 255);
+        p.g = game.cosmeticRandom.Int(40, 255);
+        p.b = game.cosmeticRandom.Int(40, 255);
+        p.scale = float(game.cosmeticRandom.Real(1, 3));
         game.particles.push_back(p);
     }
 }

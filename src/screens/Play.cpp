@@ -33,7 +33,7 @@ void CycleTint(TGame& game) {
     for (float* component : {&game.tintR, &game.tintG, &game.tintB}) {
         if (*component > 249) game.tintDir = -1;
         if (*component < 150) game.tintDir = 1;
-        *component = float(double(*component) + game.random.Real(0, 3) * game.tintDir);
+        *component = float(double(*component) + game.cosmeticRandom.Real(0, 3) * game.tintDir);
     }
 }
 

@@ -49,7 +49,7 @@ done
 echo "ok: entry, icons and metainfo agree"
 
 page=$prefix/share/man/man6/zep.6
-# The first line after the comment lines (the licence header) is the title.
+# The first request after the comment lines (the licence header) is the title.
 grep -v '^\.\\"' "$page" | head -n 1 | grep -q '^\.TH ZEP 6 ' || fail "$page does not start with .TH ZEP 6"
 grep -q 'XDG_DATA_HOME/zep/highscore.ini' "$page" || fail "$page does not say where the scores are kept"
 if command -v man >/dev/null; then
