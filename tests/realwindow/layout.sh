@@ -46,9 +46,11 @@ trail() {
 }
 
 # The lives digit as a black-and-white mask in $2.
+# The lives digit as a black and white mask: the HUD's blue, whatever shade
+# this frame's speed gives it (it brightens as the score grows).
 lives_mask() {
-    convert "$1" -crop 32x32+224+540 +repage -fuzz 5% -fill white -opaque 'rgb(49,49,254)' \
-        -fill black +opaque white "$2" || rw_fail "cannot cut out the lives digit"
+    convert "$1" -crop 32x32+224+540 +repage -fx 'b > 0.8 && r < 0.4 && g < 0.4' "$2" ||
+        rw_fail "cannot cut out the lives digit"
 }
 
 # A stretch of board may start with a bomb; a life lost there sends the
