@@ -10,24 +10,14 @@
 // bench/run times it to its first present like the real game, and measures
 // what an empty frame costs with this renderer.
 #include <SDL.h>
-#include <dirent.h>
 #include <time.h>
+
+#include "platform/RenderNode.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// As SdlPlatform decides it.
-static bool HasRenderNode() {
-    DIR* dri = opendir("/dev/dri");
-    if (!dri) return false;
-    bool found = false;
-    while (const dirent* entry = readdir(dri))
-        if (std::strncmp(entry->d_name, "renderD", 7) == 0) found = true;
-    closedir(dri);
-    return found;
-}
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1;

@@ -19,6 +19,8 @@ endif()
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/BareSdl.cpp)
   add_executable(zep-bare-sdl bench/BareSdl.cpp)
   target_link_libraries(zep-bare-sdl PRIVATE SDL2::SDL2)
+  # The same renderer choice as the game makes (platform/RenderNode.h).
+  target_include_directories(zep-bare-sdl PRIVATE src)
 endif()
 
 # Preloaded into the real game under Xvfb by bench/run: counts its presents.

@@ -3,14 +3,13 @@
 #include "platform/SdlPlatform.h"
 #include "platform/WindowIcon.h"
 
-#include <dirent.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
 #include <iterator>
 
+#include "platform/RenderNode.h"
 #include "platform/X11Input.h"
 
 TSdlPlatform::TSdlPlatform() {
@@ -45,19 +44,6 @@ static bool RastersInSoftware(SDL_Renderer* renderer) {
     const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     if (!name) return false;
     return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software");
-}
-
-// True when the kernel offers a DRM render node (/dev/dri/renderD128 and
-// on), which every GPU driver with 3D in Linux provides; without one,
-// OpenGL can only be emulated on the processor.
-static bool HasRenderNode() {
-    DIR* dri = opendir("/dev/dri");
-    if (!dri) return false;
-    bool found = false;
-    while (const dirent* entry = readdir(dri))
-        if (std::strncmp(entry->d_name, "renderD", 7) == 0) found = true;
-    closedir(dri);
-    return found;
 }
 
 // SDL's own software renderer, drawing into the window's plain X11
