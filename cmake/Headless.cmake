@@ -37,3 +37,8 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/LatencyProbe.cpp)
   target_link_libraries(zep-bench-latency PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
   set_target_properties(zep-bench-latency PROPERTIES PREFIX "" OUTPUT_NAME "zep-bench-latency")
 endif()
+
+# The machine's own lateness in waking a 60 Hz sleeper (bench/RESULTS.md).
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/WakeLateness.cpp)
+  add_executable(zep-wake-lateness bench/WakeLateness.cpp)
+endif()
