@@ -49,6 +49,15 @@ struct TSurface {
     std::vector<uint32_t> Copy() const { return {Pixels(), Pixels() + Count()}; }
 };
 
+// Gives SDL's surface and ours the same random background, every channel
+// and alpha byte included.
+void FillBothWithNoise(const TSurface& sdl, const TSurface& ours, std::mt19937& random) {
+    std::vector<uint32_t> background(sdl.Count());
+    for (uint32_t& p : background) p = random();
+    sdl.Fill(background);
+    ours.Fill(background);
+}
+
 constexpr Uint32 kFormats[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888};
 
 const char* FormatName(Uint32 format) { return SDL_GetPixelFormatName(format); }
@@ -145,10 +154,7 @@ TEST(SoftDraw, RandomImagesTintedOrNotMatchSdlWhereverTheyLand) {
     std::mt19937 random(2);
     for (Uint32 format : kFormats) {
         TSurface sdl(200, 150, format), ours(200, 150, format);
-        std::vector<uint32_t> background(sdl.Count());
-        for (uint32_t& p : background) p = random();
-        sdl.Fill(background);
-        ours.Fill(background);
+        FillBothWithNoise(sdl, ours, random);
         for (int k = 0; k < 600; ++k) {
             const int w = 1 + int(random() % 70), h = 1 + int(random() % 50);
             std::vector<uint32_t> abgr(size_t(w) * h);
@@ -186,10 +192,7 @@ TEST(SoftDraw, KeyedCopyMatchesSdlWhereverItLands) {
     std::mt19937 random(3);
     for (Uint32 format : kFormats) {
         TSurface sdl(160, 120, format), ours(160, 120, format);
-        std::vector<uint32_t> background(sdl.Count());
-        for (uint32_t& p : background) p = random();
-        sdl.Fill(background);
-        ours.Fill(background);
+        FillBothWithNoise(sdl, ours, random);
         for (int k = 0; k < 300; ++k) {
             const int w = 1 + int(random() % 90), h = 1 + int(random() % 40);
             std::vector<uint32_t> argb(size_t(w) * h);
@@ -219,10 +222,7 @@ TEST(SoftDraw, BlendedTrianglesMatchSdl) {
     std::uniform_real_distribution<float> wide(-60.0f, 260.0f), offset(-9.0f, 9.0f), unit(0.0f, 1.0f);
     for (Uint32 format : kFormats) {
         TSurface sdl(200, 150, format), ours(200, 150, format);
-        std::vector<uint32_t> background(sdl.Count());
-        for (uint32_t& p : background) p = random();
-        sdl.Fill(background);
-        ours.Fill(background);
+        FillBothWithNoise(sdl, ours, random);
         for (int k = 0; k < 4000; ++k) {
             SDL_FPoint p[3];
             if (k % 3 == 0) {
