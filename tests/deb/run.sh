@@ -22,6 +22,7 @@ deb=$(readlink -f "$1")
 headless=$2
 script=$3
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../install/window.sh"
 
 fail() {
     echo "FAIL (Debian package): $*" >&2
@@ -110,15 +111,7 @@ exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/zep.desktop | head -n 1
 [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
 as_user sh -c "exec $exec_line" 2>"$work/stderr" &
 gpid=$!
-window=""
-tries=0
-while [ -z "$window" ]; do
-    kill -0 "$gpid" 2>/dev/null || fail "'$exec_line' ended before its window showed: $(cat "$work/stderr")"
-    [ "$tries" -lt 150 ] || fail "no window titled ZEP"
-    window=$(xdotool search --name '^ZEP$' 2>/dev/null | head -n 1) || window=""
-    [ -n "$window" ] || sleep 0.1
-    tries=$((tries + 1))
-done
+wait_for_window "$gpid" "$work/stderr"
 owner=$(ps -o user= -p "$(xdotool getwindowpid "$window")" | tr -d ' ')
 [ "$owner" = "$user" ] || fail "the game runs as '$owner', not $user"
 xprop -id "$window" _NET_WM_ICON | head -n 1 | grep -q 'Icon (64 x 64)' ||

@@ -9,6 +9,7 @@
 #   launcher.sh PREFIX
 set -eu
 prefix=$(cd "$1" && pwd)
+. "$(cd "$(dirname "$0")" && pwd)/window.sh"
 
 fail() {
     echo "FAIL (installed launcher): $*" >&2
@@ -45,15 +46,7 @@ cd /
 pid=$!
 
 # The window, by its title; bounded wait while the program is alive.
-window=""
-tries=0
-while [ -z "$window" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window showed: $(cat "$work/stderr")"
-    [ "$tries" -lt 150 ] || fail "no window titled ZEP"
-    window=$(xdotool search --name '^ZEP$' 2>/dev/null | head -n 1) || window=""
-    [ -n "$window" ] || sleep 0.1
-    tries=$((tries + 1))
-done
+wait_for_window "$pid" "$work/stderr"
 echo "ok: window $window titled ZEP"
 
 # Count of pixels in the WxH+X+Y box of $1 that are exactly white.
