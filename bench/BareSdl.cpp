@@ -12,7 +12,7 @@
 #include <SDL.h>
 #include <time.h>
 
-#include "platform/RenderNode.h"
+#include "platform/Machine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     SDL_Window* window =
         SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, SDL_WINDOW_SHOWN);
     const char* named = std::getenv("SDL_RENDER_DRIVER");
-    const bool direct = (!named || !*named) && !HasRenderNode();
+    const bool direct = (!named || !*named) && !HasGraphicsProcessor();
     if (direct) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer = !window ? nullptr
                              : direct ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)

@@ -33,7 +33,7 @@
 #include "game/Game.h"
 #include "game/StartUp.h"
 #include "platform/Font.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/sdl/HeadlessPlatform.h"
 #include "platform/ImageFile.h"
 #include "screens/Screens.h"
 

@@ -17,9 +17,9 @@ endif()
 
 # Bare SDL start-up to a first present, the yardstick for the game's start-up.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/BareSdl.cpp)
-  add_executable(zep-bare-sdl bench/BareSdl.cpp)
+  add_executable(zep-bare-sdl bench/BareSdl.cpp src/platform/${ZEP_SYSTEM}/Machine.cpp)
   target_link_libraries(zep-bare-sdl PRIVATE SDL2::SDL2)
-  # The same renderer choice as the game makes (platform/RenderNode.h).
+  # The same renderer choice as the game makes (platform/Machine.h).
   target_include_directories(zep-bare-sdl PRIVATE src)
 endif()
 

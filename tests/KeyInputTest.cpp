@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/KeyStates.h"
-#include "platform/SdlPlatform.h"
-#include "platform/X11Input.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/X11Input.h"
 
 namespace {
 

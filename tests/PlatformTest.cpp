@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "platform/Font.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/sdl/HeadlessPlatform.h"
 #include "platform/Pacer.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "board/Iso.h"
+#include "platform/posix/DataFolder.h"
 #include "records/HighScores.h"
 #include "screens/Screens.h"
 
@@ -23,28 +24,28 @@ namespace {
 
 // --- The choice, pure -------------------------------------------------------
 
-TEST(PerUserHighScorePath, Table) {
+TEST(XdgDataFolder, Table) {
     struct TCase {
         const char* xdg;
         const char* home;
         std::string expected;
     };
     const TCase cases[] = {
-        {"/x/data", "/home/u", "/x/data/zep/highscore.ini"},
-        {"/x/data///", "/home/u", "/x/data/zep/highscore.ini"},
-        {"/", "/home/u", "/zep/highscore.ini"},
-        {nullptr, "/home/u", "/home/u/.local/share/zep/highscore.ini"},
-        {"", "/home/u/", "/home/u/.local/share/zep/highscore.ini"},         // empty counts as unset
-        {"data", "/home/u", "/home/u/.local/share/zep/highscore.ini"},      // relative: ignored
-        {"~/data", "/home/u", "/home/u/.local/share/zep/highscore.ini"},    // no shell expansion
-        {nullptr, "/", "/.local/share/zep/highscore.ini"},
-        {"/x/data", nullptr, "/x/data/zep/highscore.ini"},
+        {"/x/data", "/home/u", "/x/data/zep"},
+        {"/x/data///", "/home/u", "/x/data/zep"},
+        {"/", "/home/u", "/zep"},
+        {nullptr, "/home/u", "/home/u/.local/share/zep"},
+        {"", "/home/u/", "/home/u/.local/share/zep"},         // empty counts as unset
+        {"data", "/home/u", "/home/u/.local/share/zep"},      // relative: ignored
+        {"~/data", "/home/u", "/home/u/.local/share/zep"},    // no shell expansion
+        {nullptr, "/", "/.local/share/zep"},
+        {"/x/data", nullptr, "/x/data/zep"},
         {nullptr, nullptr, ""},
         {"", "", ""},
         {"data", "home/u", ""},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(PerUserHighScorePath(c.xdg, c.home), c.expected)
+        EXPECT_EQ(XdgDataFolder(c.xdg, c.home), c.expected)
             << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
 }
 
@@ -55,19 +56,16 @@ TEST(PickHighScorePath, Table) {
         TScoreUse use;
         std::string expected;
     };
-    const std::string xdgFile = "/x/data/zep/highscore.ini";
-    const std::string homeFile = "/home/u/.local/share/zep/highscore.ini";
+    const std::string perUser = "/x/data/zep/highscore.ini";
     const TCase cases[] = {
-        {"writable folder keeps its own file", {true, "/x/data", "/home/u", false}, TScoreUse::Save, "highscore.ini"},
-        {"writable folder ignores a per-user file", {true, "/x/data", "/home/u", true}, TScoreUse::Load, "highscore.ini"},
-        {"install, first run reads beside", {false, "/x/data", "/home/u", false}, TScoreUse::Load, "highscore.ini"},
-        {"install, first save goes per user", {false, "/x/data", "/home/u", false}, TScoreUse::Save, xdgFile},
-        {"install, later runs read per user", {false, "/x/data", "/home/u", true}, TScoreUse::Load, xdgFile},
-        {"install, later saves per user", {false, "/x/data", "/home/u", true}, TScoreUse::Save, xdgFile},
-        {"no XDG_DATA_HOME: under HOME", {false, nullptr, "/home/u", true}, TScoreUse::Load, homeFile},
-        {"relative XDG_DATA_HOME: under HOME", {false, "rel", "/home/u", false}, TScoreUse::Save, homeFile},
-        {"nowhere per user: load beside", {false, nullptr, nullptr, true}, TScoreUse::Load, "highscore.ini"},
-        {"nowhere per user: save beside", {false, "", "rel", false}, TScoreUse::Save, "highscore.ini"},
+        {"writable folder keeps its own file", {true, "/x/data/zep", false}, TScoreUse::Save, "highscore.ini"},
+        {"writable folder ignores a per-user file", {true, "/x/data/zep", true}, TScoreUse::Load, "highscore.ini"},
+        {"install, first run reads beside", {false, "/x/data/zep", false}, TScoreUse::Load, "highscore.ini"},
+        {"install, first save goes per user", {false, "/x/data/zep", false}, TScoreUse::Save, perUser},
+        {"install, later runs read per user", {false, "/x/data/zep", true}, TScoreUse::Load, perUser},
+        {"install, later saves per user", {false, "/x/data/zep", true}, TScoreUse::Save, perUser},
+        {"nowhere per user: load beside", {false, "", true}, TScoreUse::Load, "highscore.ini"},
+        {"nowhere per user: save beside", {false, "", false}, TScoreUse::Save, "highscore.ini"},
     };
     for (const TCase& c : cases) EXPECT_EQ(PickHighScorePath(c.place, c.use), c.expected) << c.what;
 }

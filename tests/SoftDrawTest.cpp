@@ -17,7 +17,7 @@
 
 #include "TestSupport.h"
 #include "platform/Font.h"
-#include "platform/SdlCanvas.h"
+#include "platform/sdl/SdlCanvas.h"
 #include "platform/SoftDraw.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "game/Game.h"
 #include "game/StartUp.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/sdl/HeadlessPlatform.h"
 
 // A fresh folder under /tmp, removed with everything in it at the end.
 class TTempDir {

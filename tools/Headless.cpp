@@ -46,7 +46,7 @@
 #include "game/InputScript.h"
 #include "game/StartUp.h"
 #include "platform/Files.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/sdl/HeadlessPlatform.h"
 #include "platform/Process.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "game/Game.h"
 #include "game/StartUp.h"
 #include "platform/Process.h"
-#include "platform/SdlPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 int main() {
     auto game = std::make_unique<TGame>();

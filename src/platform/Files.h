@@ -1,14 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
-// Plain POSIX file helpers for the game's small data files (no SDL here):
-// reading a file piece by piece in bounded memory, and replacing a file so
-// that a crash or a full disk never leaves a half-written one behind.
+// The file services the game needs of its operating system (no SDL here):
+// reading a file whole or piece by piece in bounded memory, and replacing a
+// file so that a crash, a signal or a full disk never leaves a half-written
+// one behind. One implementation per system (posix/, win32/, ...), chosen by
+// the build; error texts are the same everywhere.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Size of the one buffer ReadFileInChunks reads through; no read ever holds
 // more of a file in memory than this.
@@ -28,6 +31,14 @@ constexpr size_t kFileChunkSize = 64 * 1024;
 bool ReadFileInChunks(const std::string& path,
                       const std::function<bool(std::string_view chunk)>& consume,
                       std::string& error, int& errorCode, size_t maxBytes = SIZE_MAX);
+
+// Reads a whole file into out, refusing it with "file too large" when it
+// holds more than maxBytes (checked before reading, and again while reading
+// in case the file grows). Errors: "cannot open: <reason>", "cannot read:
+// <reason>", "is a folder", "not a regular file" (a named pipe is refused,
+// never waited on), "file too large", "not enough memory to read the file".
+// On failure out is empty. Shared by the image and music loaders.
+bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& error);
 
 // Replaces the file at path with exactly bytes, crash-safely.
 //
@@ -62,6 +73,27 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // link. False with error = "too many levels of symbolic links" or the
 // readlink failure.
 bool ResolveLinks(const std::string& path, std::string& target, std::string& error);
+
+// --- Folders -------------------------------------------------------------------
+
+// The folder for this user's own files of the game (the best scores of a
+// system-wide install), "" when the system names none. Not created here.
+std::string PerUserDataFolder();
+
+// True when a new file can be made in folder (the program's folder of a
+// portable copy or a build; false for a system-wide install).
+bool FolderTakesNewFiles(const std::string& folder);
+
+// True when something is at path, or when it cannot even be looked at (a
+// folder on the way without search permission, an I/O error): a caller that
+// would otherwise overwrite it unseen then reads it and learns the reason.
+bool PathMayExist(const std::string& path);
+
+// Creates folder and the folders above it that are missing, each private to
+// the user (mode 0700 on POSIX); true when folder is a folder afterwards,
+// else false with error = "cannot create the folder <dir>: <reason>" (or
+// "<dir> is not a folder").
+bool MakeFolders(const std::string& folder, std::string& error);
 
 // Test hook: the step of WriteFileAtomically that is made to fail, so tests
 // can prove each failure path leaves the old file alone. None in the game.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h" // ReadWholeFile, which the loaders share
+
 // A decoded image: RGBA8, row-major, 4 bytes a pixel, no padding between rows.
 struct TPixels {
     int width = 0, height = 0;
@@ -32,8 +34,3 @@ bool DecodePng(const uint8_t* data, size_t size, TPixels& out, std::string& erro
 // "not a regular file" and "file too large" (over 64 MiB, refused unread).
 bool LoadPngFile(const std::string& path, TPixels& out, std::string& error);
 
-// Reads a whole file into out, refusing it with "file too large" when it
-// holds more than maxBytes (checked before reading, and again while reading
-// in case the file grows). Errors as for LoadPngFile; on failure out is empty.
-// Shared by the image and music loaders.
-bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& error);

@@ -3,16 +3,10 @@
 #include "platform/Pacer.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
+
+#include "platform/Clock.h"
 
 TPacer::TPacer(int stepsPerSecond) : period_(1'000'000'000LL / stepsPerSecond) {}
-
-int64_t SteadyNanoseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
 
 int64_t TPacer::Budget() const {
     if (costCount_ == 0) return kFirstBudget;
@@ -65,26 +59,18 @@ void TPacer::StepDone(int64_t now) {
     beat_ = std::max(grid_, now + period_ - kCatchUp);
 }
 
-static void SleepUntil(int64_t until) {
-    timespec ts{time_t(until / 1'000'000'000LL), long(until % 1'000'000'000LL)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
-
 void TPacer::WaitForFrame() {
     const int64_t now = SteadyNanoseconds();
     const int64_t wake = FrameStart(now);
-    SleepUntil(std::max(wake, now)); // once a step, even when already due
+    SleepUntilNanoseconds(std::max(wake, now)); // once a step, even when already due
 }
 
 void TPacer::WaitForBeat(bool present) {
     const int64_t beat = FrameReady(SteadyNanoseconds());
     if (present) {
         // Relative, so that only WaitForFrame's sleep marks a step.
-        for (int64_t left = beat - SteadyNanoseconds(); left > 0; left = beat - SteadyNanoseconds()) {
-            timespec ts{time_t(left / 1'000'000'000LL), long(left % 1'000'000'000LL)};
-            clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, nullptr);
-        }
+        for (int64_t left = beat - SteadyNanoseconds(); left > 0; left = beat - SteadyNanoseconds())
+            SleepForNanoseconds(left);
     }
     StepDone(SteadyNanoseconds());
 }

@@ -32,7 +32,7 @@ public:
 
     // --- The real clock ---------------------------------------------------
     // Before a step's frame: sleeps until its beat minus the budget. Sleeps
-    // exactly once a step with an absolute clock_nanosleep on CLOCK_MONOTONIC,
+    // exactly once a step with an absolute SleepUntilNanoseconds (Clock.h),
     // even when the time is already past (the benchmarks count steps by that
     // call; the other sleeps here are relative and do not count).
     void WaitForFrame();
@@ -69,6 +69,3 @@ private:
     std::array<int64_t, 60> costs_{}; // a second of recent frame costs
     int costCount_ = 0, costNext_ = 0;
 };
-
-// Steady clock in nanoseconds.
-int64_t SteadyNanoseconds();

@@ -5,8 +5,15 @@
 // Game code never sees a window system, a renderer or a sound card: it sets a
 // drawing state (colour, alpha, scale), issues a handful of draw calls, asks
 // for key and mouse states, presents, reads a millisecond clock and sleeps.
-// Two backends implement it: the real SDL window (SdlPlatform) and a headless
-// one that draws into memory with scripted input (HeadlessPlatform).
+// Two backends implement it, both in sdl/: the real SDL window (SdlPlatform)
+// and a headless one that draws into memory with scripted input
+// (HeadlessPlatform).
+//
+// Where things live: this folder holds what is the same on every system (this
+// contract, the PNG and Ogg Vorbis decoders, the software drawing, the font,
+// the key states, the pacer) and the headers of the operating-system services
+// (Files.h, Process.h, Clock.h, Machine.h); posix/ and win32/ implement those
+// services, one file per service, and the build picks the folder.
 #pragma once
 
 #include <cstdint>

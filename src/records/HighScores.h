@@ -61,22 +61,14 @@ constexpr const char* kHighScoreFileName = "highscore.ini";
 // Everything the choice of file depends on, gathered from the system by
 // ObserveScorePlace so the choice itself stays a pure, table-tested function.
 struct TScorePlace {
-    bool folderWritable = true;      // the program's folder (the current one) takes new files
-    const char* xdgDataHome = nullptr; // $XDG_DATA_HOME, nullptr when unset
-    const char* home = nullptr;        // $HOME, nullptr when unset
-    bool perUserFileExists = false;  // the per-user file is already there (only loading asks)
+    bool folderWritable = true;     // the program's folder (the current one) takes new files
+    std::string perUserFolder;      // this user's data folder of the game (PerUserDataFolder), "" for none
+    bool perUserFileExists = false; // the per-user file is already there (only loading asks)
 };
 
 // Loading reads what an earlier run left; saving picks where this run's
 // scores go. They differ only while no per-user file exists yet.
 enum class TScoreUse { Load, Save };
-
-// The per-user file (pure): "$XDG_DATA_HOME/zep/highscore.ini" when
-// XDG_DATA_HOME is an absolute path, else "$HOME/.local/share/zep/highscore.ini"
-// when HOME is absolute; trailing '/' of either is dropped. Empty, unset and
-// relative values do not count (a relative one would move with the current
-// folder); "" when neither is usable.
-std::string PerUserHighScorePath(const char* xdgDataHome, const char* home);
 
 // The file to use (pure). A writable program folder always keeps its own
 // file, so a portable copy or the build folder never mixes with an install.
@@ -86,9 +78,8 @@ std::string PerUserHighScorePath(const char* xdgDataHome, const char* home);
 // the file beside the program (a save there then fails with a message).
 std::string PickHighScorePath(const TScorePlace& place, TScoreUse use);
 
-// The facts for PickHighScorePath, from this process: access(".", W_OK),
-// getenv("XDG_DATA_HOME"), getenv("HOME") and whether the per-user file
-// exists (stat).
+// The facts for PickHighScorePath, from this process and its system
+// (FolderTakesNewFiles, PerUserDataFolder, PathMayExist in Files.h).
 TScorePlace ObserveScorePlace();
 
 // Test hook: as root every folder is writable, so tests that need a
@@ -96,10 +87,10 @@ TScorePlace ObserveScorePlace();
 // set back to false; never set in the game.
 void ReportFolderUnwritableForTesting(bool unwritable);
 
-// Creates the folders of path's parent that are missing, each with mode 0700
-// (so the per-user zep/ folder is private); true when the parent is a folder
-// afterwards, else false with error = "cannot create the folder <dir>:
-// <reason>" (or "<dir> is not a folder").
+// Creates the folders of path's parent that are missing, each private to the
+// user (MakeFolders in Files.h); true when the parent is a folder afterwards,
+// else false with error = "cannot create the folder <dir>: <reason>" (or
+// "<dir> is not a folder").
 bool MakeParentFolders(const std::string& path, std::string& error);
 
 // --- The game's entry points -------------------------------------------------

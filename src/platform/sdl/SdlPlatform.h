@@ -13,7 +13,7 @@
 #include "platform/KeyStates.h"
 #include "platform/Pacer.h"
 #include "platform/Platform.h"
-#include "platform/SdlCanvas.h"
+#include "platform/sdl/SdlCanvas.h"
 #include "platform/SoundFile.h"
 
 class TSdlPlatform : public TPlatform {

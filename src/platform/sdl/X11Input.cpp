@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
-#include "platform/X11Input.h"
+#include "platform/sdl/X11Input.h"
 
 #include <SDL_syswm.h>
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <dirent.h>
@@ -390,4 +391,61 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     }
     Step(TSaveStep::FolderSynced);
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    // Non-blocking so that a named pipe cannot stall the game at open; it is
+    // refused right after as not a regular file.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = true;
+    if (fstat(fd, &st) != 0) {
+        error = std::string("cannot read: ") + std::strerror(errno);
+        ok = false;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = "is a folder";
+        ok = false;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = "not a regular file";
+        ok = false;
+    } else if (uint64_t(st.st_size) > maxBytes) {
+        error = "file too large";
+        ok = false;
+    }
+    if (ok) {
+        try {
+            out.reserve(size_t(st.st_size));
+            uint8_t chunk[64 * 1024];
+            for (;;) {
+                // Ask for one byte more than allowed so a file that grew is noticed.
+                const size_t room = maxBytes - out.size();
+                const size_t want = room >= sizeof chunk ? sizeof chunk : room + 1;
+                const ssize_t got = read(fd, chunk, want);
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    error = std::string("cannot read: ") + std::strerror(errno);
+                    ok = false;
+                    break;
+                }
+                if (got == 0) break;
+                out.insert(out.end(), chunk, chunk + got);
+                if (out.size() > maxBytes) {
+                    error = "file too large";
+                    ok = false;
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            error = "not enough memory to read the file";
+            ok = false;
+        }
+    }
+    close(fd);
+    if (!ok) out.clear();
+    return ok;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/SdlCanvas.h"
+#include "platform/sdl/SdlCanvas.h"
 
 class THeadlessPlatform : public TPlatform {
 public:

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
-#include "platform/SdlPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "platform/Clock.h"
 #include "platform/WindowIcon.h"
 
 #include <cstdlib>
@@ -9,8 +10,8 @@
 #include <system_error>
 #include <iterator>
 
-#include "platform/RenderNode.h"
-#include "platform/X11Input.h"
+#include "platform/Machine.h"
+#include "platform/sdl/X11Input.h"
 
 TSdlPlatform::TSdlPlatform() {
     // SDL would turn Ctrl-C and SIGTERM into a quit event, which the game
@@ -61,7 +62,7 @@ static SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
 // renderer named in SDL_RENDER_DRIVER is SDL's to choose.
 static SDL_Renderer* CreateRenderer(SDL_Window* window) {
     const char* named = std::getenv("SDL_RENDER_DRIVER");
-    if ((!named || !*named) && !HasRenderNode()) return CreateSoftwareRenderer(window);
+    if ((!named || !*named) && !HasGraphicsProcessor()) return CreateSoftwareRenderer(window);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer && RastersInSoftware(renderer)) {
         SDL_DestroyRenderer(renderer);

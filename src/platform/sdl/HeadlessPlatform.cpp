@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
-#include "platform/HeadlessPlatform.h"
+#include "platform/sdl/HeadlessPlatform.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
-#include "platform/SdlCanvas.h"
+#include "platform/sdl/SdlCanvas.h"
 
 #include <algorithm>
 #include <cmath>
