@@ -7,13 +7,16 @@
 // for key and mouse states, presents, reads a millisecond clock and sleeps.
 // Two backends implement it, both in sdl/: the real SDL window (SdlPlatform)
 // and a headless one that draws into memory with scripted input
-// (HeadlessPlatform).
+// (HeadlessPlatform); in the browser, web/WebPlatform is the SDL window
+// driven by the page's animation frames.
 //
 // Where things live: this folder holds what is the same on every system (this
 // contract, the PNG and Ogg Vorbis decoders, the software drawing, the font,
 // the key states, the pacer) and the headers of the operating-system services
 // (Files.h, Process.h, Clock.h, Machine.h); posix/ and win32/ implement those
-// services, one file per service, and the build picks the folder.
+// services, one file per service, and the build picks the folder. web/ is
+// the browser's: its own services where the page differs, posix/ ones where
+// they fit (the build lists them).
 #pragma once
 
 #include <cstdint>
@@ -89,6 +92,13 @@ public:
     // --- Time and sound ----------------------------------------------------
     virtual uint32_t Milliseconds() = 0;
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // Keeps the picture just presented on screen for `milliseconds` before
+    // the game goes on (the end-of-game card): no step runs, no input is
+    // taken and nothing new is shown meanwhile; keys still held when it ends
+    // are seen by the next queries. A sleep where the program may block; a
+    // platform that must not (the browser's page) returns at once and holds
+    // back the steps and the picture that follow instead.
+    virtual void HoldPicture(uint32_t milliseconds) { Sleep(milliseconds); }
     // Loads an Ogg Vorbis file whole and starts it looping for ever. False
     // and error when the file cannot be decoded; a missing sound device is
     // not an error (the game then runs silently).

@@ -256,8 +256,10 @@ bool DecodeStream(OggVorbis_File& file, const uint8_t* data, size_t inputBytes, 
     TPcm pcm;
     pcm.rate = rate;
     pcm.channels = channels;
+    // One processor (or a browser's page, which has no threads) would only
+    // take the halves in turn.
     if (total >= kSplitSeconds * rate && ov_seekable(&file) && ov_streams(&file) == 1 &&
-        DecodeInHalves(data, inputBytes, total, pcm)) {
+        std::thread::hardware_concurrency() > 1 && DecodeInHalves(data, inputBytes, total, pcm)) {
         out = std::move(pcm);
         return true;
     }

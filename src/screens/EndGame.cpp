@@ -24,8 +24,9 @@ void EndGame(TGame& game, TPlatform& platform) {
     platform.SetColor(255, 255, 255);
     platform.Present();
     // Nothing is read or drawn while the card shows; keys still held when it
-    // ends are seen by the next frame's queries.
-    platform.Sleep(2500);
+    // ends are seen by the next frame's queries. (The platform decides how
+    // it waits: the desktop sleeps, the browser's page holds its frames.)
+    platform.HoldPicture(2500);
     // The one frame between the card and the menu starts from black.
     platform.Clear();
     game.screenMode = 0;

@@ -155,12 +155,12 @@ void TSdlPlatform::FillEllipse(double x, double y, double w, double h) {
     Record({TDrawCommand::TKind::Ellipse, {}, 0, x, y, w, h, {}});
 }
 
-void TSdlPlatform::Replay() {
+void TSdlPlatform::Replay(const TPicture& picture) {
     // The software renderer draws into the window's surface, which SDL makes
     // anew when the window changes size; the canvas draws there directly.
     if (software_) canvas_.SetTarget(SDL_GetWindowSurface(window_));
     canvas_.Clear();
-    for (const TDrawCommand& c : frame_) {
+    for (const TDrawCommand& c : picture) {
         switch (c.kind) {
         case TDrawCommand::TKind::Image: canvas_.DrawImage(c.state, c.image, c.x, c.y); break;
         case TDrawCommand::TKind::Text: canvas_.DrawText(c.state, c.x, c.y, c.text); break;
@@ -176,22 +176,27 @@ void TSdlPlatform::WaitForFrame() {
     if (renderer_) pacer_.WaitForFrame();
 }
 
+bool TSdlPlatform::DrawPicture(const TPicture& picture) {
+    if (!renderer_ || (!stale_ && picture == shown_)) return false;
+    Replay(picture);
+    SDL_RenderFlush(renderer_);
+    return true;
+}
+
+void TSdlPlatform::ShowPicture(const TPicture& picture) {
+    SDL_RenderPresent(renderer_);
+    shown_ = picture;
+    stale_ = false;
+}
+
 void TSdlPlatform::Present() {
     if (!renderer_) return;
     // Draw first, then wait for the beat, so the present itself lands on it
     // whatever the drawing cost. (Vsync alone would not hold 60 steps a
     // second: Xvfb has none, and a 144 Hz display would run the game fast.)
-    const bool changed = stale_ || frame_ != shown_;
-    if (changed) {
-        Replay();
-        SDL_RenderFlush(renderer_);
-    }
+    const bool changed = DrawPicture(frame_);
     pacer_.WaitForBeat(changed);
-    if (changed) {
-        SDL_RenderPresent(renderer_);
-        shown_ = frame_;
-        stale_ = false;
-    }
+    if (changed) ShowPicture(frame_);
     input_.EndFrame();
 }
 
@@ -382,8 +387,13 @@ bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
     }
     if (!loaded) return false;
     // No sound device is no reason to stop: the game then runs silently.
+    StartAudio();
+    return true;
+}
+
+bool TSdlPlatform::StartAudio() {
     if (!audioUp_) audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!audioUp_) return true;
+    if (!audioUp_) return false;
     SDL_AudioSpec want{};
     want.freq = music_.rate;
     want.format = AUDIO_S16LSB;
@@ -394,5 +404,5 @@ bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
     SDL_AudioSpec have{};
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
-    return true;
+    return audio_ != 0;
 }

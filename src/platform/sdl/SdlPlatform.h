@@ -44,7 +44,7 @@ public:
     bool StartMusic(const std::string& path, std::string& error) override;
     void PrepareMusic(const std::string& path) override;
 
-private:
+protected:
     // One draw call of the frame being built, with the state it was made in.
     struct TDrawCommand {
         enum class TKind : uint8_t { Image, Text, Rect, Ellipse } kind = TKind::Rect;
@@ -54,9 +54,29 @@ private:
         std::string text;
         bool operator==(const TDrawCommand&) const = default;
     };
+    // A whole picture: the draw calls of one frame, in order.
+    using TPicture = std::vector<TDrawCommand>;
 
+    // For a platform that paces the steps another way (the browser's page):
+    // the picture being built since the last Clear; drawing a picture into
+    // the back buffer unless it is the one on screen (true when it drew);
+    // showing what was drawn; and ending a step's input (taps it has seen
+    // are spent), as Present does.
+    const TPicture& Building() const { return frame_; }
+    bool DrawPicture(const TPicture& picture);
+    void ShowPicture(const TPicture& picture);
+    void EndStepInput() { input_.EndFrame(); }
+    // The window's input as the game reads it: the focus went or came.
+    void FocusChanged() { input_.FocusChanged(); }
+    SDL_Window* Window() const { return window_; }
+    // Opens the sound device for music_ and starts it; false (and a silent
+    // game) when there is no device.
+    bool StartAudio();
+    TPcm music_;
+
+private:
     void Record(TDrawCommand command);
-    void Replay();
+    void Replay(const TPicture& picture);
     void PumpEvents();
     void LearnKeycodes();
     void TakeKey(const SDL_KeyboardEvent& key);
@@ -73,7 +93,7 @@ private:
     // Draw calls since the last clear, and those of the picture on screen. A
     // frame identical to the one shown is neither drawn nor presented again:
     // the idle menu then costs next to nothing.
-    std::vector<TDrawCommand> frame_, shown_;
+    TPicture frame_, shown_;
     bool stale_ = true; // the window needs drawing whatever the frame holds
 
     // The keys (by TKey) and the left button (kButtonSlot) as the game reads
@@ -96,6 +116,5 @@ private:
     std::thread decoder_;
     std::string decodedPath_, decodeError_;
     bool decoded_ = false;
-    TPcm music_;
     size_t musicPos_ = 0; // next sample to play, touched only by the audio thread
 };
