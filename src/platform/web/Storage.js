@@ -92,5 +92,7 @@ var ZepStorage = {
   },
 };
 
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(ZepStorage.start);
+// Started as soon as this script runs, so IndexedDB is read while the wasm
+// compiles and the images arrive, not after.
+Module['preInit'] = Module['preInit'] || [];
+Module['preInit'].push(ZepStorage.start);

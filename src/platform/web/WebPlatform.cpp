@@ -77,6 +77,7 @@ void TWebPlatform::AnimationFrame(void* self) { static_cast<TWebPlatform*>(self)
 
 void TWebPlatform::RunAnimationFrame() {
     const int64_t start = SteadyNanoseconds();
+    const bool shownBefore = painted_;
     int steps = 0;
     if (holdUntil_ >= 0) {
         if (start >= holdUntil_) {
@@ -110,13 +111,15 @@ void TWebPlatform::RunAnimationFrame() {
         pictureDue_ = false;
         painted_ = painted_ || painted;
     }
-    AfterFrame();
+    AfterFrame(shownBefore);
     PageFrameDone(steps, double(SteadyNanoseconds() - start) / 1e6, painted);
 }
 
-void TWebPlatform::AfterFrame() {
+void TWebPlatform::AfterFrame(bool shownBefore) {
     PageKeepSaved();
-    if (!painted_) return;
+    // Not before the first picture is on the screen: the browser shows it
+    // only once the frame that drew it is done.
+    if (!shownBefore) return;
     if (!ogg_.empty() && !musicDecoded_) {
         std::string error;
         musicDecoded_ = DecodeOgg(ogg_.data(), ogg_.size(), music_, error);

@@ -43,8 +43,9 @@ public:
 private:
     static void AnimationFrame(void* self);
     void RunAnimationFrame();
-    // Work that goes on beside the steps, once per animation frame.
-    void AfterFrame();
+    // Work that goes on beside the steps, once per animation frame
+    // (`shownBefore`: a picture was on the screen when the frame began).
+    void AfterFrame(bool shownBefore);
 
     std::function<bool()> step_;
     TStepClock clock_;
