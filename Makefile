@@ -4,7 +4,8 @@
 # make test  builds everything and runs every test (also under the sanitizers)
 # make bench measures the game against this machine's limits
 # make deb   builds the Debian package into dist/
-.PHONY: all game build run test test-default test-asan test-fuzz test-deb bench deb clean
+# make web   builds the game for web browsers into dist/zep-<version>-web.zip
+.PHONY: all game build run test test-default test-asan test-fuzz test-deb test-web bench deb web clean
 
 # Build and test jobs follow the machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -38,13 +39,30 @@ test-deb: build deb
 	./tests/deb/run.sh dist/zep_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -q DEB_HOST_ARCH).deb \
 		build/zep-headless tests/runner/cases/win.in
 
-test: test-default test-asan test-fuzz test-deb
+# The browser build: the same games replayed by the native runner and the
+# runner built for node, then the page in headless Chromium.
+test-web: build web
+	/usr/bin/python3 tests/web/replays.py build build-web
+	/usr/bin/python3 tests/web/page_test.py build build-web
 
-bench: build
+test: test-default test-asan test-fuzz test-deb test-web
+
+bench: build web
 	./bench/run
+	./bench/web build-web
 
 deb:
 	./scripts/build-deb
 
+# The static libraries for Emscripten come from scripts/port-deps (minutes
+# the first time, then cached); the assets from the native generator.
+web:
+	test -f build/CMakeCache.txt || cmake --preset game
+	cmake --build build --target zep-gen-assets --parallel $(JOBS)
+	ZEP_PORT_PREFIX=$$(./scripts/port-deps web | tail -n 1) && export ZEP_PORT_PREFIX && cmake --preset web
+	cmake --build --preset web --parallel $(JOBS)
+	mkdir -p dist
+	cp build-web/zep-*-web.zip dist/
+
 clean:
-	rm -rf build build-asan build-fuzz build-deb dist
+	rm -rf build build-asan build-fuzz build-deb build-web dist
