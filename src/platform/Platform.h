@@ -19,7 +19,9 @@
 // they fit (the build lists them).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Keys the game asks about. Letters are the letters the active keyboard
@@ -95,10 +97,19 @@ public:
     // Keeps the picture just presented on screen for `milliseconds` before
     // the game goes on (the end-of-game card): no step runs, no input is
     // taken and nothing new is shown meanwhile; keys still held when it ends
-    // are seen by the next queries. A sleep where the program may block; a
-    // platform that must not (the browser's page) returns at once and holds
-    // back the steps and the picture that follow instead.
-    virtual void HoldPicture(uint32_t milliseconds) { Sleep(milliseconds); }
+    // are seen by the next queries. Where the program may block, it sleeps,
+    // waking every `slice` milliseconds (and at the end) to call meanwhile()
+    // (work that must go on, as a save waiting for its turn). A platform that
+    // must not block (the browser's page) returns at once and holds back the
+    // steps and the picture that follow instead, without calling meanwhile:
+    // the steps after the hold do that work.
+    virtual void HoldPicture(uint32_t milliseconds, uint32_t slice, const std::function<void()>& meanwhile) {
+        const uint32_t start = Milliseconds();
+        for (uint32_t shown = 0; shown < milliseconds; shown = Milliseconds() - start) {
+            Sleep(std::min(milliseconds - shown, slice));
+            meanwhile();
+        }
+    }
     // Loads an Ogg Vorbis file whole and starts it looping for ever. False
     // and error when the file cannot be decoded; a missing sound device is
     // not an error (the game then runs silently).

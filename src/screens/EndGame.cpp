@@ -6,13 +6,20 @@
 #include "records/HighScores.h"
 #include "screens/Screens.h"
 
+namespace {
+
+constexpr uint32_t kCardMilliseconds = 2500; // how long the result card shows
+
+} // namespace
+
 void EndGame(TGame& game, TPlatform& platform) {
     const int32_t row = int32_t(game.playerRow), col = int32_t(game.playerCol);
     const bool won = game.tiles[row][col] == kGoal;
     if (won) {
         for (int k = 0; k < 4; ++k)
-            if (game.modeFlags[k] == 1 && game.score > game.highScores[k]) game.highScores[k] = game.score;
+            if (game.modeFlags[k] == 1) RecordWin(game, k, game.score);
         SaveHighScores(game); // after every win, even when no best was beaten
+        game.scoreSaveTriedAt = platform.Milliseconds();
     }
     platform.FillRect(0, 0, game.screenWidth, game.screenHeight);
     platform.SetColor(0, 0, 0);
@@ -24,9 +31,12 @@ void EndGame(TGame& game, TPlatform& platform) {
     platform.SetColor(255, 255, 255);
     platform.Present();
     // Nothing is read or drawn while the card shows; keys still held when it
-    // ends are seen by the next frame's queries. (The platform decides how
-    // it waits: the desktop sleeps, the browser's page holds its frames.)
-    platform.HoldPicture(2500);
+    // ends are seen by the next frame's queries. A save waiting for another
+    // process's lock goes on being tried meanwhile, in steps of its retry.
+    // (The platform decides how it waits: the desktop sleeps, the browser's
+    // page holds its frames back and the frames after it try the save.)
+    platform.HoldPicture(kCardMilliseconds, kScoreSaveRetryMilliseconds,
+                         [&] { KeepSavingHighScores(game, platform.Milliseconds()); });
     // The one frame between the card and the menu starts from black.
     platform.Clear();
     game.screenMode = 0;

@@ -49,7 +49,7 @@ void TWebPlatform::Present() {
     EndStepInput();
 }
 
-void TWebPlatform::HoldPicture(uint32_t milliseconds) {
+void TWebPlatform::HoldPicture(uint32_t milliseconds, uint32_t, const std::function<void()>&) {
     holdUntil_ = SteadyNanoseconds() + int64_t(milliseconds) * 1'000'000;
 }
 

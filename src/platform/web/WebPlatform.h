@@ -30,7 +30,7 @@ public:
     void Close() override;
     void WaitForFrame() override {} // the browser's frames pace the steps
     void Present() override;
-    void HoldPicture(uint32_t milliseconds) override;
+    void HoldPicture(uint32_t milliseconds, uint32_t slice, const std::function<void()>& meanwhile) override;
     uint32_t Milliseconds() override;
     void PrepareMusic(const std::string&) override {}
     bool StartMusic(const std::string& path, std::string& error) override;
