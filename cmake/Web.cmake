@@ -12,10 +12,12 @@
 set(ZEP_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(ZEP_WEB_JS ${ZEP_WEB_DIR}/Library.js ${ZEP_WEB_DIR}/Storage.js ${ZEP_WEB_DIR}/Environment.js)
 
-# SDL's JavaScript needs two helpers it does not declare (Library.js).
+# SDL's JavaScript needs two helpers it does not declare (Library.js); the
+# saved folder's lock is the browser's (FolderLock.cpp).
 set(ZEP_WEB_LINK_OPTIONS
   "SHELL:--js-library ${ZEP_WEB_DIR}/Library.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=zep_sdl_helpers
+  -Wl,--wrap=flock
   -sALLOW_MEMORY_GROWTH=1)
 
 target_link_options(zep PRIVATE ${ZEP_WEB_LINK_OPTIONS}

@@ -32,6 +32,8 @@ BOMB_BLACK = (14, 14, 18)
 # bomb on the way: the game is won by one press of A, whenever it comes. The
 # runner finds it: START GAME, then A, wins with 11 cells (tests/web/README).
 WINNING_SEED, WINNING_SCORE = 1045, 11
+# Another such board, won with fewer cells.
+LESSER_SEED, LESSER_SCORE = 1057, 4
 WHITE = (255, 255, 255)
 
 
@@ -70,6 +72,21 @@ class PageTest(unittest.TestCase):
 
     def assertNoConsoleErrors(self, b):
         self.assertEqual(b.console_errors(), [], 'console errors')
+
+    def saved_file(self, b):
+        """The bytes of the game's score file as the browser keeps it (IndexedDB), or None."""
+        saved = b.driver.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            var open = indexedDB.open('/saved');
+            open.onsuccess = function () {
+                var get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/saved/highscore.ini');
+                get.onsuccess = function () {
+                    done(get.result ? Array.from(get.result.contents) : null);
+                    open.result.close();
+                };
+            };
+            open.onerror = function () { done(null); };""")
+        return None if saved is None else bytes(saved)
 
     def bombs(self, b):
         """Pixels of the bombs' colour: a handful elsewhere (a spark), hundreds when bombs show."""
@@ -140,20 +157,46 @@ class PageTest(unittest.TestCase):
         best = self.native.shot(0, scores=[WINNING_SCORE, 0, 0, 0])
         b.wait(lambda: webtest.differing_pixels(b.canvas(), best) == 0, 'the menu with the new best score')
         # Saved through the game's own per-user file, in the browser's storage.
-        saved = b.driver.execute_async_script("""
-            var done = arguments[arguments.length - 1];
-            var open = indexedDB.open('/saved');
-            open.onsuccess = function () {
-                var get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/saved/highscore.ini');
-                get.onsuccess = function () {
-                    done(get.result ? Array.from(get.result.contents) : null);
-                };
-            };
-            open.onerror = function () { done(null); };""")
-        self.assertEqual(bytes(saved or []), f'{WINNING_SCORE}\r\n0\r\n0\r\n0\r\n'.encode())
-        b.driver.refresh()
-        b.wait_for_game()
+        b.wait(lambda: self.saved_file(b) == f'{WINNING_SCORE}\r\n0\r\n0\r\n0\r\n'.encode(),
+               'the score file in IndexedDB')
+        b.reload()
         self.assertEqual(webtest.differing_pixels(b.canvas(), best), 0, 'the best score is on the menu after a reload')
+        self.assertNoConsoleErrors(b)
+
+    def win(self, b, seed):
+        """Starts a game on EASY and wins it (the board of seed is won by one press of A)."""
+        b.click(*START_GAME)
+        b.wait_steps(5)
+        b.tap('a')
+        b.wait(lambda: webtest.count_colour(b.canvas(), WHITE, (0, 0, 800, 200)) > 150000, 'the result card')
+
+    def test_two_tabs_never_lose_each_others_bests(self):
+        b = self.browser()
+        tabs = []
+        for seed in (WINNING_SEED, LESSER_SEED):
+            if tabs:
+                b.driver.switch_to.new_window('tab')
+            b.cdp('Page.addScriptToEvaluateOnNewDocument', source=f'Date.now = function () {{ return {seed}; }};')
+            self.start(b)
+            tabs.append(b.driver.current_window_handle)
+        best = self.native.shot(0, scores=[WINNING_SCORE, 0, 0, 0])
+        expected = f'{WINNING_SCORE}\r\n0\r\n0\r\n0\r\n'.encode()
+        # Both tabs started with no best. The first wins 11.
+        b.driver.switch_to.window(tabs[0])
+        b.cdp('Page.bringToFront')
+        self.win(b, WINNING_SEED)
+        b.wait(lambda: webtest.differing_pixels(b.canvas(), best) == 0, 'the first tab\'s menu with 11')
+        b.wait(lambda: self.saved_file(b) == expected, 'the first tab\'s save')
+        # The second, which read the scores before that, wins 4: its save
+        # builds on the file as the first tab left it.
+        b.driver.switch_to.window(tabs[1])
+        b.cdp('Page.bringToFront')
+        self.win(b, LESSER_SEED)
+        b.wait(lambda: webtest.differing_pixels(b.canvas(), best) == 0, 'the second tab\'s menu with 11, not 4')
+        time.sleep(0.5)
+        self.assertEqual(self.saved_file(b), expected)
+        b.reload()
+        self.assertEqual(webtest.differing_pixels(b.canvas(), best), 0, 'after a reload')
         self.assertNoConsoleErrors(b)
 
     def test_every_visit_deals_new_boards(self):

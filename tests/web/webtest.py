@@ -204,6 +204,13 @@ class Browser:
                 raise AssertionError(f'timed out waiting for {what}')
             time.sleep(0.05)
 
+    def reload(self):
+        """Loads the page again and waits for its first picture (not the old page's)."""
+        self.js('window.zepOldPage = true')
+        self.driver.refresh()
+        self.wait('!window.zepOldPage && window.Module && Module.zepPage && Module.zepPage.stats.painted > 0',
+                  'the reloaded page\'s first picture')
+
     def stats(self):
         return self.js('return Module.zepPage.stats')
 

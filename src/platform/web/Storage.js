@@ -3,10 +3,16 @@
 // The folder the game keeps its best scores in, /saved (Folders.h), lives in
 // the browser's IndexedDB (Emscripten's IDBFS). Its files are read in before
 // the game starts, so the game loads and saves them as on the desktop (the
-// per-user score file, replaced by its own atomic save), and every change
-// is written back after the frame that made it. A save in another tab of the
-// same site is announced on a BroadcastChannel, and this tab reads the
-// folder in again, so the game's re-read before its next save sees it.
+// per-user score file, replaced by its own atomic save).
+//
+// Two tabs of the site must never lose each other's bests, and the game's
+// save reads the file again under the folder's lock and builds on it. Here
+// that lock is the browser's Web Lock "zep-saved", shared by all tabs
+// (FolderLock.cpp asks tryLock): once granted, the folder is read in again
+// from IndexedDB, so the save reads what the other tabs wrote; after the
+// frame that wrote it, the folder is written back to IndexedDB and only then
+// the lock is given back. Changes made without the lock (a browser without
+// Web Locks) are written back after the frame that made them as well.
 // Syncs never overlap: they run one after the other, in the order asked.
 // Without IndexedDB (some private windows) the game runs and saves in
 // memory only, for the visit.
@@ -17,7 +23,13 @@ var ZepStorage = {
   queue: [],
   running: false,
   signature: '',
-  channel: null,
+  // The lock: 'free', 'asking' (requested, or reading in), 'held' (granted
+  // and read in), 'used' (a save had its turn in this frame), 'releasing'.
+  lock: 'free',
+  heldSince: 0,
+  release: null,
+  // A lock granted but not used within this time is given back.
+  unusedLockMs: 3000,
 
   // What the folder holds now: its names and their change times.
   currentSignature: function () {
@@ -51,20 +63,54 @@ var ZepStorage = {
                      '); best scores last until it is closed');
       }
       if (job.populate) ZepStorage.signature = ZepStorage.currentSignature();
-      if (job.done) job.done(!error);
+      if (job.done) job.done();
       ZepStorage.next();
     });
   },
 
-  // After each animation frame: writes back what the game changed.
+  // The save's turn (flock on the folder): true when this tab may write it now.
+  tryLock: function () {
+    if (!ZepStorage.ready || !ZepStorage.usable || !(navigator.locks && navigator.locks.request)) return true;
+    if (ZepStorage.lock === 'held' || ZepStorage.lock === 'used') {
+      ZepStorage.lock = 'used';
+      return true;
+    }
+    if (ZepStorage.lock === 'free') {
+      ZepStorage.lock = 'asking';
+      navigator.locks.request('zep-saved', function () {
+        return new Promise(function (release) {
+          ZepStorage.release = release;
+          ZepStorage.sync(true, function () {
+            ZepStorage.lock = 'held';
+            ZepStorage.heldSince = performance.now();
+          });
+        });
+      });
+    }
+    return false;
+  },
+
+  unlock: function () {
+    var release = ZepStorage.release;
+    ZepStorage.release = null;
+    ZepStorage.lock = 'free';
+    if (release) release();
+  },
+
+  // After each animation frame: writes back what the game changed, and
+  // gives the lock back once its save is written (or it went unused).
   keepChanges: function () {
     if (!ZepStorage.ready || !ZepStorage.usable) return;
     var now = ZepStorage.currentSignature();
-    if (now === ZepStorage.signature) return;
-    ZepStorage.signature = now;
-    ZepStorage.sync(false, function (ok) {
-      if (ok && ZepStorage.channel) ZepStorage.channel.postMessage('saved');
-    });
+    var finished = ZepStorage.lock === 'used' ||
+        (ZepStorage.lock === 'held' && performance.now() - ZepStorage.heldSince > ZepStorage.unusedLockMs);
+    if (finished) ZepStorage.lock = 'releasing';
+    if (now !== ZepStorage.signature) {
+      ZepStorage.signature = now;
+      ZepStorage.sync(false, finished ? ZepStorage.unlock : null);
+    } else if (finished) {
+      ZepStorage.unlock();
+    }
   },
 
   start: function () {
@@ -73,12 +119,6 @@ var ZepStorage = {
       FS.mount(IDBFS, {}, ZepStorage.folder);
     } catch (e) {
       ZepStorage.usable = false;
-    }
-    if (typeof BroadcastChannel == 'function') {
-      ZepStorage.channel = new BroadcastChannel('zep-saved');
-      ZepStorage.channel.onmessage = function () {
-        if (ZepStorage.ready && ZepStorage.usable) ZepStorage.sync(true);
-      };
     }
     if (!ZepStorage.usable) {
       ZepStorage.ready = true;

@@ -53,13 +53,19 @@ void TWebPlatform::HoldPicture(uint32_t milliseconds, uint32_t, const std::funct
     holdUntil_ = SteadyNanoseconds() + int64_t(milliseconds) * 1'000'000;
 }
 
-// The page's steady clock starts near 0 at every visit, and seeding the
-// game from it would deal the same boards again and again; the wall clock's
-// milliseconds differ at every visit.
+// The page's steady clock, set to the wall clock's milliseconds when first
+// read: the page's own clock starts near 0 at every visit, and the game,
+// seeding itself from its first reading, would deal the same boards again
+// and again. After that it goes on steadily, whatever the wall clock does.
 uint32_t TWebPlatform::Milliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return uint32_t(int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000);
+    const int64_t steady = SteadyNanoseconds() / 1'000'000;
+    if (!clockSet_) {
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        clockOffset_ = int64_t(wall.tv_sec) * 1000 + wall.tv_nsec / 1'000'000 - steady;
+        clockSet_ = true;
+    }
+    return uint32_t(steady + clockOffset_);
 }
 
 // The music is read now, so a missing or unreadable file stops the game as

@@ -55,6 +55,8 @@ private:
     TPicture afterHold_;   // presented while the hold lasts, shown when it ends
     bool afterHoldDue_ = false;
     bool painted_ = false; // a picture has been shown
+    bool clockSet_ = false;
+    int64_t clockOffset_ = 0; // Milliseconds() less the steady clock's
 
     // The music: read at start-up, decoded once the first picture is shown,
     // heard from the player's first click or key.
