@@ -35,6 +35,11 @@ WINNING_SEED, WINNING_SCORE = 1045, 11
 # Another such board, won with fewer cells.
 LESSER_SEED, LESSER_SCORE = 1057, 4
 WHITE = (255, 255, 255)
+# Notes the time and the steps of every animation frame from here on.
+RECORD_FRAMES = """
+var page = Module.zepPage, done = page.frameDone;
+window.zepFrames = [];
+page.frameDone = function (steps, ms, painted) { zepFrames.push([performance.now(), steps]); done(steps, ms, painted); };"""
 
 
 def package():
@@ -212,12 +217,13 @@ class PageTest(unittest.TestCase):
         self.assertGreater(webtest.differing_pixels(boards[0], boards[1]), 10000, 'two visits, two boards')
         self.assertNoConsoleErrors(b)
 
-    def test_a_tab_switch_releases_the_keys(self):
+    def test_a_tab_switch_releases_the_keys_and_pauses_without_a_burst(self):
         b = self.start(self.browser())
         b.click(*START_GAME)
         b.key('keyDown', 'h')
         b.wait_steps(5)
         self.assertGreater(self.bombs(b), 100)
+        b.js(RECORD_FRAMES)
         game = b.driver.current_window_handle
         b.driver.switch_to.new_window('tab')
         time.sleep(0.5)
@@ -225,6 +231,10 @@ class PageTest(unittest.TestCase):
         b.cdp('Page.bringToFront')
         b.wait_steps(5)
         self.assertLess(self.bombs(b), 20, 'H still down reads released after the tab came back')
+        frames = b.js('return zepFrames')
+        gaps = [k for k in range(1, len(frames)) if frames[k][0] - frames[k - 1][0] > 400]
+        self.assertEqual(len(gaps), 1, 'the hidden tab took no frames')
+        self.assertEqual(frames[gaps[0]][1], 1, 'the first frame back takes one step, not the half second missed')
         b.key('keyUp', 'h')
         b.key('keyDown', 'h')
         b.wait_steps(5)
