@@ -288,6 +288,29 @@ class PageTest(unittest.TestCase):
         self.assertIn('no WebAssembly', b.js("return document.getElementById('failed').innerText"))
         self.assertTrue(b.js("return document.getElementById('canvas').hidden"))
 
+    def test_a_file_of_the_page_missing_or_cut_short_ends_on_a_message(self):
+        # (file, what happens to it, what the message names). zep.data holds
+        # the images first, then the music (whose loss only shortens the tune).
+        for name, damage, named in (('zep.data', 'missing', 'zep.data'), ('zep.wasm', 'missing', 'zep.wasm'),
+                                    ('zep.js', 'missing', 'zep.js'), ('zep.data', 'cut', 'ZEP could not start: Images/')):
+            site = webtest.Site(package())
+            try:
+                path = os.path.join(site.folder, name)
+                if damage == 'missing':
+                    os.remove(path)
+                else:
+                    with open(path, 'r+b') as f:
+                        f.truncate(2000)
+                b = self.browser()
+                b.open(site.url)
+                b.wait("!document.getElementById('failed').hidden", f'the message for {name} {damage}')
+                reason = b.js("return document.getElementById('reason').innerText")
+                self.assertIn(named, reason, (name, damage))
+                self.assertTrue(b.js("return document.getElementById('canvas').hidden"), (name, damage))
+                b.close()
+            finally:
+                site.close()
+
     def test_webgl_asked_for_but_missing_falls_back_to_the_software_renderer(self):
         b = self.start(self.browser(['--disable-webgl']), '?renderer=webgl')
         self.assertEqual(b.stats()['renderer'], 'software')

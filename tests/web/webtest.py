@@ -156,6 +156,7 @@ class Site:
         with zipfile.ZipFile(package_zip) as z:
             z.extractall(os.path.join(self.root, sub))
             top = z.namelist()[0].split('/')[0]
+        self.folder = os.path.join(self.root, sub, top)
         handler = functools.partial(QuietHandler, directory=self.root)
         self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
