@@ -153,8 +153,22 @@ class PageTest(unittest.TestCase):
 
     def test_a_won_game_is_on_the_menu_after_a_reload(self):
         b = self.start(self.browser(clock=WINNING_SEED))
+        before = b.stats()['steps']
         b.click(*START_GAME)
-        b.wait_steps(5)
+        after = b.stats()['steps']
+        b.key('keyDown', 'h')
+        b.wait_steps(30)
+        # The board with its bombs, the tinted figure, the HUD and the sparks
+        # is the native runner's picture of the same board as many steps after
+        # START GAME (taken by one of the steps from before the click to just
+        # after it), to the pixel.
+        play, steps = b.canvas(with_steps=True)
+        first = steps - after - 1
+        runner = self.native.frames(first, steps - before, seed=WINNING_SEED,
+                                    script='0 move 10 500\n0 press\n1 release\n1 down H\n')
+        self.assertEqual(min(webtest.differing_pixels(play, frame) for frame in runner), 0,
+                         'a play frame is the native runner\'s, pixel for pixel')
+        b.key('keyUp', 'h')
         # An AZERTY keyboard: the key where QWERTY has Q types 'a' and steers as A.
         b.key('keyDown', 'a', code='KeyQ', virtual=ord('Q'))
         b.key('keyUp', 'a', code='KeyQ', virtual=ord('Q'))

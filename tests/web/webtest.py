@@ -134,6 +134,22 @@ class NativeRunner:
         with open(png, 'rb') as f:
             return rgb_of_png(f.read())[1]
 
+    def frames(self, first, last, seed=1, script=''):
+        """The RGB pictures the runner presents last in frames first..last."""
+        script_file = os.path.join(self.dir, 'input.txt')
+        with open(script_file, 'w') as out:
+            out.write(script)
+        command = [self.headless, '--dir', self.dir, '--seed', str(seed), '--input', script_file,
+                   '--frames', str(last + 1)]
+        for frame in range(first, last + 1):
+            command += ['--shot', f'{frame}:{os.path.join(self.dir, f"frame{frame}.png")}']
+        subprocess.run(command, check=True)
+        pictures = []
+        for frame in range(first, last + 1):
+            with open(os.path.join(self.dir, f'frame{frame}.png'), 'rb') as f:
+                pictures.append(rgb_of_png(f.read())[1])
+        return pictures
+
     def close(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -223,9 +239,10 @@ class Browser:
         start = self.stats()['steps']
         self.wait(lambda: self.stats()['steps'] >= start + steps, f'{steps} steps')
 
-    def canvas(self):
+    def canvas(self, with_steps=False):
         """The canvas's 800 x 600 pixels, RGB, as the page shows them (copied
-        through a 2D canvas, so a WebGL canvas reads back as well)."""
+        through a 2D canvas, so a WebGL canvas reads back as well); with_steps:
+        also the steps the game had taken when it showed them."""
         data = self.js("""
             var canvas = document.getElementById('canvas');
             var copy = document.createElement('canvas');
@@ -236,11 +253,11 @@ class Browser:
             var text = '';
             for (var k = 0; k < rgba.length; k += 32768)
                 text += String.fromCharCode.apply(null, rgba.subarray(k, k + 32768));
-            return [copy.width, copy.height, btoa(text)];""")
+            return [copy.width, copy.height, btoa(text), Module.zepPage.stats.steps];""")
         assert data[:2] == [WIDTH, HEIGHT], f'canvas of {data[:2]}'
         rgb = bytearray(base64.b64decode(data[2]))
         del rgb[3::4]
-        return bytes(rgb)
+        return (bytes(rgb), data[3]) if with_steps else bytes(rgb)
 
     def viewport(self, width, height, ratio=1):
         """Makes the page's window width x height CSS pixels, ratio device pixels each."""
@@ -287,9 +304,11 @@ class Browser:
         self.key('keyUp', key, code)
 
     def console_errors(self):
-        """Console errors and failed loads since the last call."""
+        """Console errors and failed loads since the last call, and the game's
+        own complaints (its stderr lines, "zep: ...", and the page's, "ZEP: ...")."""
         self.log += self.driver.get_log('browser')
-        errors = [e['message'] for e in self.log if e['level'] == 'SEVERE']
+        errors = [e['message'] for e in self.log
+                  if e['level'] == 'SEVERE' or '"zep: ' in e['message'] or '"ZEP: ' in e['message']]
         self.log = []
         return errors
 

@@ -69,12 +69,15 @@ protected:
     // The window's input as the game reads it: the focus went or came.
     void FocusChanged() { input_.FocusChanged(); }
     SDL_Window* Window() const { return window_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
     // Opens the sound device for music_ and starts it; false (and a silent
     // game) when there is no device.
     bool StartAudio();
     TPcm music_;
 
 private:
+    bool DrawIntoWindowSurface(std::string& error);
+    void CopyToWindow();
     void Record(TDrawCommand command);
     void Replay(const TPicture& picture);
     void PumpEvents();
@@ -87,6 +90,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool software_ = false; // SDL's software renderer, drawing into the window's surface
+    SDL_Surface* offscreen_ = nullptr; // or into this, copied to a window surface of another pixel order
     TSdlCanvas canvas_;
     TPacer pacer_;
     bool videoUp_ = false;

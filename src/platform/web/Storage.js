@@ -113,13 +113,22 @@ var ZepStorage = {
     }
   },
 
-  start: function () {
+  // As soon as this script runs: the folder, and IndexedDB opened while the
+  // wasm compiles and the images arrive (the first visit creates the
+  // database, the slowest step).
+  mount: function () {
     FS.mkdir(ZepStorage.folder);
     try {
       FS.mount(IDBFS, {}, ZepStorage.folder);
+      IDBFS.getDB(ZepStorage.folder, function () {});
     } catch (e) {
       ZepStorage.usable = false;
     }
+  },
+
+  // Once the wasm's memory is there (files are written into it): the folder
+  // read in, before the game starts.
+  start: function () {
     if (!ZepStorage.usable) {
       ZepStorage.ready = true;
       return;
@@ -132,7 +141,7 @@ var ZepStorage = {
   },
 };
 
-// Started as soon as this script runs, so IndexedDB is read while the wasm
-// compiles and the images arrive, not after.
 Module['preInit'] = Module['preInit'] || [];
-Module['preInit'].push(ZepStorage.start);
+Module['preInit'].push(ZepStorage.mount);
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(ZepStorage.start);

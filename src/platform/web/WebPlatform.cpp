@@ -28,7 +28,7 @@ bool TWebPlatform::OpenWindow(int width, int height, std::string& error) {
     if (!TSdlPlatform::OpenWindow(width, height, error)) return false;
     ListenToPageKeys(Window());
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(SDL_GetRenderer(Window()), &info) == 0) PageRenderer(info.name);
+    if (SDL_GetRendererInfo(Renderer(), &info) == 0) PageRenderer(info.name);
     return true;
 }
 
