@@ -35,6 +35,8 @@ WINNING_SEED, WINNING_SCORE = 1045, 11
 # Another such board, won with fewer cells.
 LESSER_SEED, LESSER_SCORE = 1057, 4
 WHITE = (255, 255, 255)
+# The state of the page's sound output (SDL's AudioContext), null when there is none.
+AUDIO = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : null"
 # Notes the time and the steps of every animation frame from here on.
 RECORD_FRAMES = """
 var page = Module.zepPage, done = page.frameDone;
@@ -113,9 +115,12 @@ class PageTest(unittest.TestCase):
         self.assertIn('Sound starts on the first click', text)
         self.assertIn('START GAME', text)
         self.assertTrue(b.js("return document.getElementById('loading').hidden"))
+        b.wait_steps(30)
+        self.assertIsNone(b.js(AUDIO), 'no sound before the player has clicked or pressed a key')
 
         b.click(*START_GAME)
         b.wait_steps(10)
+        b.wait(f"({AUDIO}) === 'running'", 'the sound after the first click')
         still = b.canvas()
         self.assertGreater(webtest.differing_pixels(still, self.menu), 100000, 'the board replaced the menu')
         self.assertLess(webtest.count_colour(still, BOMB_BLACK), 20, 'the bombs are hidden')
