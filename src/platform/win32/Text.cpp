@@ -52,7 +52,7 @@ std::wstring WidePath(const std::string& path) {
 }
 
 std::wstring WithoutExtendedPrefix(const std::wstring& path) {
-    if (StartsWith(path, L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (StartsWith(path, L"\\\\?\\UNC\\") || StartsWith(path, L"\\??\\UNC\\")) return L"\\\\" + path.substr(8);
     if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\??\\")) return path.substr(4);
     return path;
 }
