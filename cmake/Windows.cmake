@@ -107,3 +107,6 @@ add_custom_target(windows-dist
   VERBATIM
   COMMENT "Making ${ZEP_PACKAGE_NAME}.zip and ${ZEP_PACKAGE_NAME}-setup.exe")
 add_dependencies(windows-dist zep zep-assets)
+
+# The tests of all this, run under Wine.
+include(${CMAKE_SOURCE_DIR}/tests/windows/Tests.cmake)

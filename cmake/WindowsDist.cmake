@@ -4,6 +4,7 @@
 # (the build's install rules, the program stripped of its debug
 # information), zips it, lists its files for the installer and runs makensis.
 # Variables: BUILD STAGE DIST NAME VERSION VERSION_QUAD NSI ICON ZIP MAKENSIS.
+cmake_minimum_required(VERSION 3.25)
 foreach(tool ZIP MAKENSIS)
   if(NOT ${tool} OR NOT EXISTS "${${tool}}")
     string(TOLOWER ${tool} name)

@@ -355,7 +355,7 @@ void CheckKilledSaves() {
 // Two processes saving the same file take turns; one that holds the lock
 // for too long is given up on, and the file stays whole.
 void CheckLockBetweenProcesses() {
-    for (const DWORD hold : {1000ul, 6500ul}) {
+    for (const DWORD hold : {1000ul, 8000ul}) {
         Write("shared.ini", "old");
         const std::string event = "Local\\zep-test-lock-" + std::to_string(GetCurrentProcessId()) + "-" +
                                   std::to_string(hold);

@@ -101,7 +101,11 @@ wn_begin() {
 # folders made unwritable, removes the scratch folder.
 wn_cleanup() {
     local status=$? prefix folder
-    for folder in $WN_LOCKED_FOLDERS; do wn_unlock_folder "$folder"; done
+    while IFS= read -r folder; do
+        [ -z "$folder" ] || wn_unlock_folder "$folder"
+    done <<EOF
+$WN_LOCKED_FOLDERS
+EOF
     for prefix in $WN_SERVER_PREFIXES; do
         WINEPREFIX=$prefix wineserver -k 2>/dev/null
         WINEPREFIX=$prefix wineserver -w 2>/dev/null
@@ -136,7 +140,8 @@ wn_lock_folder() {
     else
         chmod a-w "$1" || wn_fail "cannot make $1 read-only"
     fi
-    WN_LOCKED_FOLDERS="$WN_LOCKED_FOLDERS $1"
+    WN_LOCKED_FOLDERS="$WN_LOCKED_FOLDERS
+$1"
 }
 
 wn_unlock_folder() {

@@ -48,11 +48,11 @@ void Step(TSaveStep step) {
 
 // How long a save waits for the other copy's lock, and for a scanner that
 // holds the new file, before it gives up.
-constexpr DWORD kLockWaitMs = 5000;
-constexpr DWORD kMoveRetryMs = 2000;
+constexpr ULONGLONG kLockWaitMs = 5000;
+constexpr ULONGLONG kMoveRetryMs = 2000;
 constexpr DWORD kRetryStepMs = 10;
 // How long "access denied" on the lock file counts as its being deleted.
-constexpr DWORD kLockDeniedMs = 100;
+constexpr ULONGLONG kLockDeniedMs = 100;
 
 // Closes a handle when it goes.
 struct THandle {
@@ -140,22 +140,26 @@ public:
 // save holds it for longer than kLockWaitMs.
 HANDLE TakeLock(const std::string& target, bool& busy) {
     const std::wstring lock = WidePath(target + ".lock");
-    DWORD deniedMs = 0;
-    for (DWORD waited = 0;; waited += kRetryStepMs) {
+    const ULONGLONG start = GetTickCount64();
+    ULONGLONG deniedSince = 0;
+    for (;;) {
         const HANDLE h = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                                      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                                      nullptr);
         if (h != INVALID_HANDLE_VALUE) return h;
         const DWORD error = GetLastError();
+        const ULONGLONG now = GetTickCount64();
         if (error == ERROR_ACCESS_DENIED) {
             // A lock file that is being deleted answers so for a moment; a
             // folder we may not write in, for good.
-            if (deniedMs >= kLockDeniedMs) return INVALID_HANDLE_VALUE;
-            deniedMs += kRetryStepMs;
+            if (deniedSince == 0) deniedSince = now;
+            if (now - deniedSince >= kLockDeniedMs) return INVALID_HANDLE_VALUE;
         } else if (error != ERROR_SHARING_VIOLATION) {
             return INVALID_HANDLE_VALUE;
+        } else {
+            deniedSince = 0;
         }
-        if (waited >= kLockWaitMs) {
+        if (now - start >= kLockWaitMs) {
             busy = true;
             return INVALID_HANDLE_VALUE;
         }
@@ -207,13 +211,14 @@ DWORD WriteAll(HANDLE file, const char* data, size_t size) {
 // (a virus scanner, an indexer, a backup program) holds either file open for
 // a moment. Returns 0 or the last Windows error.
 DWORD MoveOver(const std::wstring& temporary, const std::wstring& target) {
-    for (DWORD waited = 0;; waited += kRetryStepMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;
         const DWORD error = GetLastError();
         const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
                           error == ERROR_ACCESS_DENIED;
-        if (!held || waited >= kMoveRetryMs) return error;
+        if (!held || GetTickCount64() - start >= kMoveRetryMs) return error;
         // A read-only target is refused for good, not held.
         const DWORD attributes = GetFileAttributesW(target.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return error;
