@@ -900,10 +900,10 @@ TEST_F(GameFolder, AMissingFileIsCreatedAndAReadableOneRewrittenAtEveryWin) {
     TGame game;
     LoadHighScores(game);
     testing::internal::CaptureStderr();
-    game.highScores = {3, 0, 0, 0};
+    RecordWin(game, 0, 3);
     SaveHighScores(game);
     EXPECT_EQ(ReadBytes("highscore.ini"), "3\r\n0\r\n0\r\n0\r\n");
-    game.highScores = {3, 4, 0, 0};
+    RecordWin(game, 1, 4);
     SaveHighScores(game);
     EXPECT_EQ(ReadBytes("highscore.ini"), "3\r\n4\r\n0\r\n0\r\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

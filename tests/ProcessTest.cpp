@@ -17,7 +17,28 @@
 
 namespace {
 
-TEST(ProgramFolder, FromProcOrTheNameItWasStartedBy) {
+// Each test runs in a fresh, empty current folder, whatever folder the tests
+// were started from (the build folder holds a program called zep) and
+// whatever an earlier test left as the current one (a game's folder, since
+// removed); the folder it came from is the current one again afterwards,
+// or / when that is gone.
+class ProgramFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        char here[4096];
+        if (getcwd(here, sizeof here) != nullptr) previous = here;
+        ASSERT_EQ(chdir(start.Path().c_str()), 0) << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (previous.empty() || chdir(previous.c_str()) != 0) {
+            ASSERT_EQ(chdir("/"), 0);
+        }
+    }
+    TTempDir start; // the folder the program was "started from"
+    std::string previous;
+};
+
+TEST_F(ProgramFolder, FromProcOrTheNameItWasStartedBy) {
     TTempDir dir;
     std::filesystem::create_directories(dir / "games/zep");
     WriteFileBytes(dir / "games/zep/zep", "");
@@ -39,7 +60,7 @@ TEST(ProgramFolder, FromProcOrTheNameItWasStartedBy) {
          std::filesystem::canonical("/proc/self/exe").parent_path().string(), ""},
         {"no /proc, started by an absolute path", noProc, dir / "games/zep/zep", true, real, ""},
         {"no /proc, started through a launcher link", noProc, dir / "launcher", true, real, ""},
-        {"no /proc, started by a bare name from its folder", noProc, "zep", true, "",
+        {"no /proc, a bare name not in the folder it was started from", noProc, "zep", true, "",
          "cannot find the program's own folder: " + noProc +
              ": No such file or directory (is /proc mounted?), and zep: No such file or directory"},
         {"no /proc, the program file gone since", noProc, dir / "gone/zep", true, "",
@@ -62,22 +83,17 @@ TEST(ProgramFolder, FromProcOrTheNameItWasStartedBy) {
     }
 }
 
-TEST(ProgramFolder, ABareNameIsFoundInTheFolderItWasStartedFrom) {
-    TTempDir dir;
-    WriteFileBytes(dir / "zep", "");
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+TEST_F(ProgramFolder, ABareNameIsFoundInTheFolderItWasStartedFrom) {
+    WriteFileBytes(start / "zep", "");
     std::string error;
-    const std::string folder = ProgramFolderFrom(dir / "no-proc/self/exe", "zep", error);
-    ASSERT_EQ(chdir(here), 0);
-    EXPECT_EQ(folder, std::filesystem::canonical(dir.Path()).string());
+    const std::string folder = ProgramFolderFrom(start / "no-proc/self/exe", "zep", error);
+    EXPECT_EQ(folder, std::filesystem::canonical(start.Path()).string());
     EXPECT_EQ(error, "");
 }
 
-TEST(ProgramFolder, ThisProcessFindsItsOwn) {
+TEST_F(ProgramFolder, ThisProcessFindsItsOwn) {
     std::string error;
-    EXPECT_EQ(ProgramFolder(error), std::filesystem::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(::ProgramFolder(error), std::filesystem::canonical("/proc/self/exe").parent_path().string());
     EXPECT_EQ(error, "");
 }
 

@@ -130,7 +130,7 @@ TEST_F(ScoreFolder, InstallReadsBesideFirstThenSavesAndReadsPerUser) {
     TGame first;
     LoadHighScores(first);
     EXPECT_EQ(first.highScores, (std::array<int32_t, 4>{5, 6, 7, 8})) << "no per-user file yet: the one beside";
-    first.highScores[2] = 70;
+    RecordWin(first, 2, 70);
     SaveHighScores(first);
     TGame second;
     LoadHighScores(second);
@@ -166,7 +166,7 @@ TEST_F(ScoreFolder, WritableFolderKeepsItsFileEvenWhenAPerUserOneExists) {
     TGame game;
     LoadHighScores(game);
     EXPECT_EQ(game.highScores, (std::array<int32_t, 4>{1, 2, 3, 4}));
-    game.highScores[0] = 11;
+    RecordWin(game, 0, 11);
     SaveHighScores(game);
     EXPECT_EQ(ReadFileBytes("highscore.ini"), "11\r\n2\r\n3\r\n4\r\n");
     EXPECT_EQ(ReadFileBytes(data / "zep/highscore.ini"), "9\n9\n9\n9\n");
@@ -181,7 +181,7 @@ TEST_F(ScoreFolder, NoUsablePerUserPlaceFallsBackToTheFileBeside) {
     LoadHighScores(game);
     EXPECT_EQ(game.highScores, (std::array<int32_t, 4>{3, 3, 3, 3}));
     // Only reported unwritable, so the save beside really goes through here.
-    game.highScores[3] = 4;
+    RecordWin(game, 3, 4);
     SaveHighScores(game);
     EXPECT_EQ(ReadFileBytes("highscore.ini"), "3\r\n3\r\n3\r\n4\r\n");
     EXPECT_FALSE(std::filesystem::exists("relative"));

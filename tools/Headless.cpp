@@ -12,6 +12,8 @@
 // Frames count from 0; the input's events for frame F are applied before F's
 // screen routine runs. Without --frames the run goes through the last
 // event's frame (and far enough for every --shot). EXIT ends it earlier.
+// Either way the game ends as with EXIT: a win whose save still waits for
+// another process's lock on the score file's folder is tried a last time.
 //
 // --shot F:FILE.png writes what was presented last by the end of frame F (an
 // 800 x 600 PNG). A frame usually presents once, at its end; but the frame
@@ -48,6 +50,7 @@
 #include "platform/Files.h"
 #include "platform/sdl/HeadlessPlatform.h"
 #include "platform/Process.h"
+#include "records/HighScores.h"
 
 namespace {
 
@@ -497,6 +500,9 @@ int main(int argc, char** argv) {
         }
     }
     const int64_t wallNs = Nanoseconds(CLOCK_MONOTONIC) - loopStart;
+    // The run ends the game as EXIT does: a win still waiting for the score
+    // file's lock gets its last chance (nothing to do after EXIT itself).
+    FinishSavingHighScores(*game);
 
     bool ok = true;
     for (const TShotRequest& shot : options.shots) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,14 @@ struct TGame {
     // file did not exist.
     std::string unreadableScoreFile, unreadableScoreReason;
     bool unsavedScoresTold = false;        // that line was printed
+    // Wins of this run not yet in the file, per mode (the best of them): a
+    // save writes what the file holds by then with these raised in it.
+    std::array<std::optional<int32_t>, 4> unsavedWins{};
+    // Another process held the score file's folder at the last try: the save
+    // is tried again every so often while the game goes on, and at the
+    // latest when the game ends (see KeepSavingHighScores).
+    bool scoreSavePending = false;
+    uint32_t scoreSaveTriedAt = 0;         // platform milliseconds of that try
 
     TImageId tileImage = 0;       // plain cell
     TImageId tileOnImage = 0;     // the cell under the player

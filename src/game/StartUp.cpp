@@ -74,11 +74,17 @@ bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::s
 
 void RunFrame(TGame& game, TPlatform& platform) {
     platform.WaitForFrame();
+    // A best score that found the file's folder locked is tried again here,
+    // never waited for: the frames go on at their pace meanwhile.
+    KeepSavingHighScores(game, platform.Milliseconds());
     if (game.screenMode == 0)
         MenuFrame(game, platform);
     else if (game.screenMode == 1)
         PlayFrame(game, platform);
-    if (!game.running) return;
+    if (!game.running) {
+        FinishSavingHighScores(game); // EXIT: the last chance to write a pending win
+        return;
+    }
     platform.Present();
     platform.Clear();
 }

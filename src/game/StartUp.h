@@ -15,8 +15,11 @@ class TPlatform;
 bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::string& error);
 
 // One pass of the frame loop: wait until the frame is due (so it reads its
-// keys late), the current screen's routine, then present and clear. Does
-// neither of the last two once EXIT has ended the game.
+// keys late), try again a best-score save that found the file busy (see
+// KeepSavingHighScores; a termination signal that came meanwhile ends the
+// game there, after the save), the current screen's routine, then present
+// and clear. Once EXIT has ended the game it does neither of the last two
+// but gives a save still pending its last chance (FinishSavingHighScores).
 void RunFrame(TGame& game, TPlatform& platform);
 
 // Frames until the menu's EXIT ends the game.

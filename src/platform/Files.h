@@ -51,7 +51,8 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 // folder is fsynced. The new file keeps the old one's permission bits (and
 // owner, where allowed); a new file gets 0644 less the umask. Saves of the
 // same folder by several processes take turns (flock on the folder), so
-// they never share the temporary.
+// they never share the temporary; this one waits up to five seconds for its
+// turn, then fails ("another save of this file is still going on").
 //
 // SIGTERM, SIGINT and SIGHUP arriving during the save (to any thread) wait
 // until the target is whole, old or new, and the temporary is gone; then
@@ -67,6 +68,45 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 // survive a power cut. Filesystems that cannot sync folders at all (EINVAL)
 // count as success.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// What ReplaceFileInTurn did.
+enum class TReplaceOutcome {
+    Replaced, // the file holds the new bytes (as WriteFileAtomically returning true)
+    Unsynced, // it holds them too, but the folder could not be synced (error says so)
+    Busy,     // another process held the folder's lock all the while: nothing was done
+    Failed,   // error says why; the file is as it was
+};
+
+// WriteFileAtomically for a file other processes may change too: the bytes
+// are made by makeBytes while the folder's lock is held, so that it can read
+// the file as it is at that moment and build on it, with no other save of
+// the folder in between. makeBytes returning false leaves everything as it
+// is and gives Failed with the error it set. The lock is waited for at most
+// waitMilliseconds: 0 tries it once, so a caller that must not stall (the
+// frame loop) gets Busy at once when another process holds it and tries
+// again later. Everything else (links, permission bits, the temporary,
+// kill-safety, termination signals held off) is as for WriteFileAtomically.
+TReplaceOutcome ReplaceFileInTurn(const std::string& path,
+                                  const std::function<bool(std::string& bytes, std::string& error)>& makeBytes,
+                                  uint32_t waitMilliseconds, std::string& error);
+
+// --- Ending the game with a save still to do ----------------------------------
+
+// While held, SIGTERM, SIGINT and SIGHUP (the signals that end the game from
+// outside) only note that they came, so that a save still waiting for its
+// turn can be done before the game ends: the caller asks
+// HeldTerminationSignal() at least once a frame and then ends the game
+// itself. Signals the process ignores stay ignored. Holding again while held
+// changes nothing.
+void HoldTerminationSignals();
+
+// The signal that came while held (the first one), 0 for none.
+int HeldTerminationSignal();
+
+// Gives the signals back their handlers from before HoldTerminationSignals;
+// a signal that came meanwhile is raised again now and takes its normal
+// effect (the game ends as it would have then). Nothing when not held.
+void ReleaseTerminationSignals();
 
 // Follows the symbolic links at path (up to 40, as the kernel does) to the
 // name they finally lead to, which need not exist; path itself when it is no
@@ -112,6 +152,7 @@ void SetWriteFaultForTesting(TWriteFault fault);
 // Test hook: the steps of WriteFileAtomically, each reported just after it
 // is done, so a test can kill or signal the process at every one of them.
 enum class TSaveStep {
+    Waiting,      // the folder lock is held by another process; the save waits for it
     Locked,       // the folder lock is held (or cannot be had here)
     Cleaned,      // leftover temporaries are gone
     Created,      // the temporary exists, empty

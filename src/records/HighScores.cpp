@@ -200,18 +200,106 @@ void LoadHighScores(TGame& game) {
     game.unreadableScoreReason = error;
 }
 
-void SaveHighScores(TGame& game) {
+void RecordWin(TGame& game, int mode, int32_t score) {
+    if (score > game.highScores[mode]) game.highScores[mode] = score;
+    std::optional<int32_t>& win = game.unsavedWins[mode];
+    if (!win || score > *win) win = score;
+}
+
+// The pending save is over, one way or another: the termination signals
+// take their normal effect again (one that came meanwhile acts now).
+static void EndPendingSave(TGame& game) {
+    game.scoreSavePending = false;
+    ReleaseTerminationSignals();
+}
+
+// Leaves a file alone whose content cannot be known, saying so once a run.
+static void LeaveUnreadableFile(TGame& game, const std::string& path, const std::string& reason, const char* when) {
+    if (!game.unsavedScoresTold)
+        std::fprintf(stderr,
+                     "zep: %s: best scores not saved: the file %s (%s); this run's scores are kept until the game "
+                     "ends\n",
+                     path.c_str(), when, reason.c_str());
+    game.unsavedScoresTold = true;
+    game.unreadableScoreFile = path;
+    game.unreadableScoreReason = reason;
+}
+
+void SaveHighScores(TGame& game, uint32_t waitMilliseconds) {
     const std::string path = PickHighScorePath(ObserveScorePlace(), TScoreUse::Save);
     if (!game.unreadableScoreFile.empty() && path == game.unreadableScoreFile) {
-        if (!game.unsavedScoresTold)
-            std::fprintf(stderr,
-                         "zep: %s: best scores not saved: the file could not be read at start-up (%s); this "
-                         "run's scores are kept until the game ends\n",
-                         path.c_str(), game.unreadableScoreReason.c_str());
-        game.unsavedScoresTold = true;
+        LeaveUnreadableFile(game, path, game.unreadableScoreReason, "could not be read at start-up");
+        EndPendingSave(game);
         return;
     }
     std::string error;
-    if (!MakeParentFolders(path, error) || !WriteHighScoreFile(path, game.highScores, error))
+    if (!MakeParentFolders(path, error)) {
         std::fprintf(stderr, "zep: %s: cannot save best scores: %s\n", path.c_str(), error.c_str());
+        EndPendingSave(game);
+        return;
+    }
+
+    // Runs under the folder's lock: the file as it is now, with the wins raised in it.
+    std::array<int32_t, 4> merged{};
+    std::string unreadable;
+    const auto merge = [&](std::string& bytes, std::string& why) {
+        int code = 0;
+        std::string readError;
+        if (!ReadScores(path, merged, readError, code)) {
+            if (code != ENOENT) {
+                unreadable = why = readError;
+                return false;
+            }
+            merged = game.highScores; // gone meanwhile, or never made: this run's bests
+        }
+        for (size_t k = 0; k < kModeCount; ++k)
+            if (game.unsavedWins[k] && *game.unsavedWins[k] > merged[k]) merged[k] = *game.unsavedWins[k];
+        bytes = FormatHighScores(merged);
+        return true;
+    };
+    // Held from before the try, so that no signal slips in between a busy
+    // try and the game's noting that a save is pending.
+    HoldTerminationSignals();
+    switch (ReplaceFileInTurn(path, merge, waitMilliseconds, error)) {
+    case TReplaceOutcome::Busy:
+        if (waitMilliseconds == 0) {
+            game.scoreSavePending = true; // tried again later; a signal meanwhile waits for it
+            return;
+        }
+        break; // said below
+    case TReplaceOutcome::Replaced:
+    case TReplaceOutcome::Unsynced:
+        game.highScores = merged;
+        game.unsavedWins = {};
+        if (error.empty()) {
+            EndPendingSave(game);
+            return;
+        }
+        break;
+    case TReplaceOutcome::Failed:
+        if (!unreadable.empty()) {
+            LeaveUnreadableFile(game, path, unreadable, "cannot be read any more");
+            EndPendingSave(game);
+            return;
+        }
+        break;
+    }
+    std::fprintf(stderr, "zep: %s: cannot save best scores: %s\n", path.c_str(), error.c_str());
+    EndPendingSave(game);
+}
+
+void KeepSavingHighScores(TGame& game, uint32_t now) {
+    if (!game.scoreSavePending) return;
+    if (HeldTerminationSignal() != 0) {
+        FinishSavingHighScores(game);
+        return;
+    }
+    if (now - game.scoreSaveTriedAt < kScoreSaveRetryMilliseconds) return;
+    game.scoreSaveTriedAt = now;
+    SaveHighScores(game);
+}
+
+void FinishSavingHighScores(TGame& game) {
+    if (game.scoreSavePending) SaveHighScores(game, kScoreSaveFinalWaitMilliseconds);
+    EndPendingSave(game);
 }

@@ -103,12 +103,50 @@ bool MakeParentFolders(const std::string& path, std::string& error);
 // that no save of this run replaces content it never saw.
 void LoadHighScores(TGame& game);
 
-// After a win: writes game.highScores to the file PickHighScorePath chooses
-// for saving, creating the per-user folders first when that is the one. On
-// failure prints one line on stderr "zep: <file>: cannot save best scores:
-// <reason>" and carries on; the scores stay in memory for this run. When
-// that file is the one that could not be read at start-up, nothing is
-// written: the first such win says once "zep: <file>: best scores not
-// saved: the file could not be read at start-up (<reason>); this run's
-// scores are kept until the game ends", later wins say nothing.
-void SaveHighScores(TGame& game);
+// A win of score in mode (0 EASY .. 3 EXPERT): raises highScores[mode]
+// when the win beats it, and keeps the win for the file (unsavedWins) until
+// a save has written it. SaveHighScores should follow.
+void RecordWin(TGame& game, int mode, int32_t score);
+
+// How often a save that found the folder locked by another process is tried
+// again while the game goes on.
+constexpr uint32_t kScoreSaveRetryMilliseconds = 100;
+// How long the last try, when the game ends, waits for that lock.
+constexpr uint32_t kScoreSaveFinalWaitMilliseconds = 2000;
+
+// After a win: writes the wins not yet saved into the file PickHighScorePath
+// chooses for saving (creating the per-user folders first when that is the
+// one). Under the folder's lock the file is read again, so that bests saved
+// meanwhile by another copy of the game, a restored backup or a hand edit
+// stay: what it holds then is written back with each mode won in this run
+// raised to its win where the win beats it (a file missing by then counts
+// as holding game.highScores), and game.highScores becomes those values.
+//
+// It waits at most waitMilliseconds for another process's lock (0: not at
+// all, as the frame loop needs). Still locked, with no wait allowed: the
+// save becomes pending (scoreSavePending; KeepSavingHighScores tries again)
+// and the termination signals are held until it is done. Still locked after
+// a wait: one line "zep: <file>: cannot save best scores: another process
+// kept the folder locked", and the wins stay in memory.
+//
+// Other failures print one line on stderr "zep: <file>: cannot save best
+// scores: <reason>" and carry on; the scores stay in memory (and the wins
+// wait for the next save). A file that could not be read at start-up is not
+// written: the first such win says once "zep: <file>: best scores not saved:
+// the file could not be read at start-up (<reason>); this run's scores are
+// kept until the game ends", later wins say nothing. A file that has become
+// unreadable since is left alone the same way ("... the file cannot be read
+// any more (<reason>) ...").
+void SaveHighScores(TGame& game, uint32_t waitMilliseconds = 0);
+
+// Once a frame, and through the result card's wait, with the platform's
+// milliseconds: while a save is pending, a termination signal that came
+// ends the game (FinishSavingHighScores, then the signal's normal effect);
+// otherwise the save is tried again every kScoreSaveRetryMilliseconds.
+void KeepSavingHighScores(TGame& game, uint32_t now);
+
+// When the game ends (EXIT, or a held termination signal): a save still
+// pending is tried a last time, waiting up to kScoreSaveFinalWaitMilliseconds
+// for the lock; then the termination signals are given back (one that came
+// meanwhile ends the process as it would have).
+void FinishSavingHighScores(TGame& game);

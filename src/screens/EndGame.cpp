@@ -2,17 +2,26 @@
 // SPDX-License-Identifier: MIT
 // The end of a game: a win goes into the best scores and the file, then the
 // result card (black on white) stays for 2.5 seconds before the menu.
+#include <algorithm>
+
 #include "game/Game.h"
 #include "records/HighScores.h"
 #include "screens/Screens.h"
+
+namespace {
+
+constexpr uint32_t kCardMilliseconds = 2500; // how long the result card shows
+
+} // namespace
 
 void EndGame(TGame& game, TPlatform& platform) {
     const int32_t row = int32_t(game.playerRow), col = int32_t(game.playerCol);
     const bool won = game.tiles[row][col] == kGoal;
     if (won) {
         for (int k = 0; k < 4; ++k)
-            if (game.modeFlags[k] == 1 && game.score > game.highScores[k]) game.highScores[k] = game.score;
+            if (game.modeFlags[k] == 1) RecordWin(game, k, game.score);
         SaveHighScores(game); // after every win, even when no best was beaten
+        game.scoreSaveTriedAt = platform.Milliseconds();
     }
     platform.FillRect(0, 0, game.screenWidth, game.screenHeight);
     platform.SetColor(0, 0, 0);
@@ -24,8 +33,13 @@ void EndGame(TGame& game, TPlatform& platform) {
     platform.SetColor(255, 255, 255);
     platform.Present();
     // Nothing is read or drawn while the card shows; keys still held when it
-    // ends are seen by the next frame's queries.
-    platform.Sleep(2500);
+    // ends are seen by the next frame's queries. A save waiting for another
+    // process's lock goes on being tried meanwhile, in steps of its retry.
+    const uint32_t start = platform.Milliseconds();
+    for (uint32_t shown = 0; shown < kCardMilliseconds; shown = platform.Milliseconds() - start) {
+        platform.Sleep(std::min(kCardMilliseconds - shown, kScoreSaveRetryMilliseconds));
+        KeepSavingHighScores(game, platform.Milliseconds());
+    }
     // The one frame between the card and the menu starts from black.
     platform.Clear();
     game.screenMode = 0;

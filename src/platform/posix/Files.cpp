@@ -156,25 +156,50 @@ private:
     bool blocked_ = false;
 };
 
+// --- Signals that wait for a save still to come ------------------------------
+
+// The first termination signal that came while held, 0 for none.
+std::atomic<int> gHeldSignal{0};
+// Whether held, and the handlers from before (for the signals not ignored).
+bool gHolding = false;
+struct sigaction gHeldOldActions[kDeferredCount];
+bool gHeldInstalled[kDeferredCount] = {};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+extern "C" void NoteHeldSignal(int signal) {
+    int none = 0;
+    gHeldSignal.compare_exchange_strong(none, signal);
+}
+
 // --- Taking turns -------------------------------------------------------------
 
-// Takes the folder's flock so two running games never share the temporary.
-// Returns the folder descriptor (-1 when the folder cannot be opened: the
-// save then fails at creating the temporary with the real reason), or -2
-// with code set when another save holds the lock for over five seconds.
-// Filesystems without flock on folders just go on unlocked.
-int LockFolder(const std::string& folder, int& code) {
+// Nanoseconds of the monotonic clock, for bounding a wait.
+int64_t MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Takes the folder's flock so two running games never share the temporary
+// nor read the file while the other replaces it. Returns the folder
+// descriptor (-1 when the folder cannot be opened: the save then fails at
+// creating the temporary with the real reason), or -2 when another process
+// held the lock for all of waitMilliseconds (0: tried once). Filesystems
+// without flock on folders just go on unlocked.
+int LockFolder(const std::string& folder, uint32_t waitMilliseconds) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
-    for (int wait = 0;; ++wait) {
+    const int64_t deadline = MonotonicNanoseconds() + int64_t(waitMilliseconds) * 1'000'000;
+    for (bool told = false;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return fd;
-        if (wait >= 500) {
-            code = EWOULDBLOCK;
+        if (MonotonicNanoseconds() >= deadline) {
             ::close(fd);
             return -2;
         }
+        if (!told) Step(TSaveStep::Waiting);
+        told = true;
         const struct timespec tenth{0, 10 * 1000 * 1000};
         nanosleep(&tenth, nullptr);
     }
@@ -304,23 +329,25 @@ bool ResolveLinks(const std::string& path, std::string& target, std::string& err
     }
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+TReplaceOutcome ReplaceFileInTurn(const std::string& path,
+                                  const std::function<bool(std::string& bytes, std::string& error)>& makeBytes,
+                                  uint32_t waitMilliseconds, std::string& error) {
     error.clear();
     TTerminationDeferred deferred;
+    constexpr TReplaceOutcome kFailed = TReplaceOutcome::Failed;
 
     std::string target;
     if (!ResolveLinks(path, target, error)) {
         error = "cannot follow the link: " + error;
-        return false;
+        return kFailed;
     }
     const std::string folder = FolderOf(target);
     const std::string temporary = target + ".tmp";
 
-    int code = 0;
-    const int folderFd = LockFolder(folder, code);
+    const int folderFd = LockFolder(folder, waitMilliseconds);
     if (folderFd == -2) {
-        error = "another save of this file is still going on";
-        return false;
+        error = "another process kept the folder locked";
+        return TReplaceOutcome::Busy;
     }
     struct TCloseFolder {
         int fd;
@@ -328,15 +355,20 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     } closeFolder{folderFd};
     Step(TSaveStep::Locked);
 
+    // Made under the lock: nobody else replaces the file from here on.
+    std::string bytes;
+    if (!makeBytes(bytes, error)) return kFailed;
+
     RemoveLeftovers(folder, NameOf(target), temporary);
     Step(TSaveStep::Cleaned);
 
     struct stat old {};
     const bool hasOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    int code = 0;
     int fd = CreateTemporary(temporary, hasOld ? &old : nullptr, code);
     if (fd < 0) {
         error = "cannot create the temporary file: " + ErrorText(code);
-        return false;
+        return kFailed;
     }
     Step(TSaveStep::Created);
 
@@ -344,7 +376,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     auto fail = [&](const char* what, int failCode) {
         ::unlink(temporary.c_str());
         error = std::string(what) + ": " + ErrorText(failCode);
-        return false;
+        return kFailed;
     };
 
     const size_t half = bytes.size() / 2;
@@ -387,10 +419,51 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     code = SyncFolder(folder, folderFd);
     if (code != 0) {
         error = "saved, but cannot sync the folder: " + ErrorText(code);
-        return false;
+        return TReplaceOutcome::Unsynced;
     }
     Step(TSaveStep::FolderSynced);
-    return true;
+    return TReplaceOutcome::Replaced;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    // Another save of the folder takes milliseconds; five seconds of it
+    // means something is stuck.
+    const auto sameBytes = [&bytes](std::string& out, std::string&) {
+        out = bytes;
+        return true;
+    };
+    const TReplaceOutcome outcome = ReplaceFileInTurn(path, sameBytes, 5000, error);
+    if (outcome == TReplaceOutcome::Busy) error = "another save of this file is still going on";
+    return outcome == TReplaceOutcome::Replaced;
+}
+
+void HoldTerminationSignals() {
+    if (gHolding) return;
+    gHolding = true;
+    gHeldSignal.store(0);
+    struct sigaction note {};
+    note.sa_handler = NoteHeldSignal;
+    sigemptyset(&note.sa_mask);
+    for (int s : kDeferredSignals) sigaddset(&note.sa_mask, s);
+    note.sa_flags = SA_RESTART; // the game's own calls go on undisturbed
+    for (size_t k = 0; k < kDeferredCount; ++k) {
+        gHeldInstalled[k] = ::sigaction(kDeferredSignals[k], nullptr, &gHeldOldActions[k]) == 0 &&
+                            gHeldOldActions[k].sa_handler != SIG_IGN &&
+                            ::sigaction(kDeferredSignals[k], &note, nullptr) == 0;
+    }
+}
+
+int HeldTerminationSignal() {
+    return gHeldSignal.load();
+}
+
+void ReleaseTerminationSignals() {
+    if (!gHolding) return;
+    for (size_t k = 0; k < kDeferredCount; ++k)
+        if (gHeldInstalled[k]) ::sigaction(kDeferredSignals[k], &gHeldOldActions[k], nullptr);
+    gHolding = false;
+    const int signal = gHeldSignal.exchange(0);
+    if (signal != 0) ::raise(signal);
 }
 
 bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& error) {
