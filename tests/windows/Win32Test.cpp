@@ -15,6 +15,7 @@
 // that holds the lock, a save that gets Ctrl-C).
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -131,9 +132,9 @@ DWORD RunSelf(const std::string& args, bool newConsole = false, HANDLE* running 
     return code;
 }
 
-const char* const kStepNames[] = {"Locked", "Cleaned", "Created", "HalfWritten", "Written",
-                                  "Synced", "Closed",  "Renamed", "FolderSynced"};
-constexpr int kStepCount = 9;
+const char* const kStepNames[] = {"Waiting", "Locked", "Cleaned", "Created", "HalfWritten",
+                                  "Written", "Synced", "Closed",  "Renamed", "FolderSynced"};
+constexpr int kStepCount = 10;
 
 // --- Second processes ------------------------------------------------------------
 
@@ -185,6 +186,24 @@ int SaveInterrupted(const std::string& event, const std::string& target) {
     WriteFileAtomically(target, std::string(3000, 'i'), error);
     Sleep(3000); // the held event ends the process here
     Write(target + ".after", "the process went on after the save");
+    return 0;
+}
+
+// held-ending TARGET: the game holds the endings for a save still to come;
+// Ctrl-C comes, is noted (TARGET.held says which signal it stands for) and
+// ends the process once given back, which then never writes TARGET.after.
+int HeldEnding(const std::string& target) {
+    HoldTerminationSignals();
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        Write(target + ".unsent", WindowsErrorText(GetLastError()));
+        return 0;
+    }
+    for (int k = 0; k < 200 && HeldTerminationSignal() == 0; ++k) Sleep(10);
+    Sleep(300); // the process must still be here
+    Write(target + ".held", std::to_string(HeldTerminationSignal()));
+    ReleaseTerminationSignals();
+    Sleep(3000);
+    Write(target + ".after", "the process went on");
     return 0;
 }
 
@@ -310,8 +329,9 @@ void CheckSaveSteps() {
     std::string error;
     Check(WriteFileAtomically("steps.ini", "new", error), "a plain save: \"" + error + "\"");
     SetSaveStepHookForTesting(nullptr);
-    bool inOrder = gSteps.size() == kStepCount;
-    for (size_t k = 0; inOrder && k < gSteps.size(); ++k) inOrder = gSteps[k] == TSaveStep(k);
+    // Every step but Waiting: nobody else holds the lock.
+    bool inOrder = gSteps.size() == kStepCount - 1;
+    for (size_t k = 0; inOrder && k < gSteps.size(); ++k) inOrder = gSteps[k] == TSaveStep(k + 1);
     Check(inOrder, "the save reports its nine steps in order (" + std::to_string(gSteps.size()) + ")");
     Check(Read("steps.ini") == "new" && !Exists("steps.ini.tmp") && !Exists("steps.ini.lock"),
           "the save leaves the new file alone");
@@ -335,7 +355,7 @@ void CheckSaveSteps() {
 // next save goes through.
 void CheckKilledSaves() {
     const std::string old(3000, 'o'), fresh(4000, 'n');
-    for (int step = 0; step < kStepCount; ++step) {
+    for (int step = int(TSaveStep::Locked); step < kStepCount; ++step) {
         Write("killed.ini", old);
         const DWORD code = RunSelf("save-and-die " + std::to_string(step) + " killed.ini");
         const std::string now = Read("killed.ini");
@@ -405,6 +425,85 @@ void CheckConsoleEndings() {
                   std::to_string(Read("ended.ini").size()) + " bytes)");
         Check(!Exists("ended.ini.after"), std::string("Ctrl-") + event + " still ended the process after the save");
     }
+}
+
+// A save that builds on the file as it is under the lock, the lock not
+// waited for (Busy at once), bytes that cannot be made, a sync that fails.
+void CheckReplaceInTurn() {
+    Write("turn.ini", "old");
+    const std::string event = "Local\\zep-test-turn-" + std::to_string(GetCurrentProcessId());
+    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, Wide(event).c_str());
+    HANDLE other = nullptr;
+    RunSelf("save-slowly 1500 " + event + " turn.ini", false, &other);
+    Check(WaitForSingleObject(held, 20000) == WAIT_OBJECT_0, "the other save took the lock");
+    gSteps.clear();
+    SetSaveStepHookForTesting(RecordStep);
+    std::string error;
+    bool called = false;
+    const TReplaceOutcome busy = ReplaceFileInTurn(
+        "turn.ini", [&](std::string&, std::string&) { return called = true; }, 0, error);
+    Check(busy == TReplaceOutcome::Busy && error == "another process kept the file locked" && !called &&
+              gSteps.empty() && Read("turn.ini") == "old",
+          "a save that may not wait finds the file busy at once: \"" + error + "\"");
+    const TReplaceOutcome merged = ReplaceFileInTurn(
+        "turn.ini",
+        [&](std::string& bytes, std::string&) {
+            bytes = Read("turn.ini") + " + this run";
+            return true;
+        },
+        10000, error);
+    SetSaveStepHookForTesting(nullptr);
+    Check(merged == TReplaceOutcome::Replaced && Read("turn.ini") == "slow save + this run",
+          "a save that waits builds on what the other wrote: \"" + Read("turn.ini") + "\" " + error);
+    Check(!gSteps.empty() && gSteps.front() == TSaveStep::Waiting &&
+              std::count(gSteps.begin(), gSteps.end(), TSaveStep::Waiting) == 1,
+          "the wait is reported once, first");
+    WaitForSingleObject(other, 30000);
+    CloseHandle(other);
+    CloseHandle(held);
+
+    const TReplaceOutcome refused = ReplaceFileInTurn(
+        "turn.ini",
+        [](std::string&, std::string& why) {
+            why = "cannot read it";
+            return false;
+        },
+        0, error);
+    Check(refused == TReplaceOutcome::Failed && error == "cannot read it" &&
+              Read("turn.ini") == "slow save + this run" && !Exists("turn.ini.lock"),
+          "bytes that cannot be made change nothing: \"" + error + "\"");
+    SetWriteFaultForTesting(TWriteFault::SyncFolder);
+    const TReplaceOutcome unsynced = ReplaceFileInTurn(
+        "turn.ini",
+        [](std::string& bytes, std::string&) {
+            bytes = "new";
+            return true;
+        },
+        0, error);
+    SetWriteFaultForTesting(TWriteFault::None);
+    Check(unsynced == TReplaceOutcome::Unsynced && Read("turn.ini") == "new", "a failed sync: in place, in doubt");
+}
+
+// The endings held for a save still to come: noted, and acting once given
+// back; nothing happens when none came.
+void CheckHeldEndings() {
+    HoldTerminationSignals();
+    HoldTerminationSignals(); // again: no change
+    Check(HeldTerminationSignal() == 0, "nothing held before anything came");
+    ReleaseTerminationSignals(); // nothing came: the program goes on (else its exit code says so)
+    ReleaseTerminationSignals();
+
+    Remove("held.ini.held");
+    Remove("held.ini.after");
+    Remove("held.ini.unsent");
+    const DWORD code = RunSelf("held-ending held.ini", true);
+    if (Exists("held.ini.unsent")) {
+        Note("this system sends no Ctrl-C to a console: the held endings are not checked");
+        return;
+    }
+    Check(Read("held.ini.held") == std::to_string(SIGINT), "Ctrl-C held, noted as SIGINT: \"" + Read("held.ini.held") + "\"");
+    Check(!Exists("held.ini.after") && code == STATUS_CONTROL_C_EXIT,
+          "given back, it ended the process as Ctrl-C does (exit code " + std::to_string(code) + ")");
 }
 
 // A virus scanner or indexer that opens the new file for a moment (without
@@ -598,6 +697,7 @@ int main() {
     if (command == "save-and-die" && args.size() == 4) return SaveAndDie(std::stoi(args[2]), args[3]);
     if (command == "save-slowly" && args.size() == 5) return SaveSlowly(DWORD(std::stoul(args[2])), args[3], args[4]);
     if (command == "save-interrupted" && args.size() == 4) return SaveInterrupted(args[2], args[3]);
+    if (command == "held-ending" && args.size() == 3) return HeldEnding(args[2]);
     if (command != "check" || args.size() != 5) {
         std::fprintf(stderr, "usage: zep-win32-tests check EXPECTED_FOLDER LOCKED_FOLDER EXPECT_GPU\n");
         return 2;
@@ -609,6 +709,8 @@ int main() {
     CheckKilledSaves();
     CheckLockBetweenProcesses();
     CheckConsoleEndings();
+    CheckReplaceInTurn();
+    CheckHeldEndings();
     CheckScannerHold();
     CheckLinks();
     CheckFolders(args[3]);

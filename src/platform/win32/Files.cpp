@@ -11,17 +11,21 @@
 //     tried again for a while before the save gives up;
 //   - two copies of the game take turns through "<target>.lock", opened
 //     with no sharing at all and deleted when closed, so a killed save
-//     leaves no lock behind;
+//     leaves no lock behind (a lock per file, where POSIX locks the folder:
+//     the turns that matter are those on the same file);
 //   - links (reparse points of symbolic links) are followed, and the
 //     target's access rules (its DACL) and attributes are given to the new
 //     file, since a moved file would otherwise keep the temporary's;
 //   - Ctrl-C, Ctrl-Break, closing the console window, logging off and
-//     shutting down wait until the target is whole (SetConsoleCtrlHandler).
+//     shutting down wait until the target is whole, and while the game
+//     holds them for a save still to come, until it gives them back
+//     (SetConsoleCtrlHandler; the POSIX side's SIGINT, SIGTERM and SIGHUP).
 // Every file is opened in binary mode: the bytes written are the bytes read.
 #include "platform/Files.h"
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -46,13 +50,10 @@ void Step(TSaveStep step) {
     if (gStepHook != nullptr) gStepHook(step);
 }
 
-// How long a save waits for the other copy's lock, and for a scanner that
-// holds the new file, before it gives up.
-constexpr ULONGLONG kLockWaitMs = 5000;
+// How long a save waits for a scanner that holds the new file before it
+// gives up.
 constexpr ULONGLONG kMoveRetryMs = 2000;
 constexpr DWORD kRetryStepMs = 10;
-// How long "access denied" on the lock file counts as its being deleted.
-constexpr ULONGLONG kLockDeniedMs = 100;
 
 // Closes a handle when it goes.
 struct THandle {
@@ -94,37 +95,69 @@ int KindOf(HANDLE file) {
 }
 
 // --- Endings that wait for the save -------------------------------------------
+//
+// Ctrl-C, Ctrl-Break, the console's close box, log-off and shut-down come to
+// a console handler, on a thread of their own. Two things hold them:
+//   - a save running (TEndingsHeld): the handler waits until no save runs,
+//     then lets the event take its normal effect (the next handler, in the
+//     end the default one, which ends the process);
+//   - HoldTerminationSignals, while a save waits for its turn: the first
+//     event is noted for the game to see (HeldTerminationSignal), and the
+//     game ends itself. Ctrl-C and Ctrl-Break are taken as handled
+//     meanwhile; for the others Windows ends the process as soon as the
+//     handler returns, so it returns only when the game gives the endings
+//     back (ReleaseTerminationSignals), well within the seconds Windows
+//     allows.
+// The handler is put in when first needed and stays, costing nothing while
+// neither holds.
 
-// Saves running now; the console handler holds the process while any runs.
-std::mutex gSavingLock;
+std::mutex gEndingsLock;
+bool gHandlerIn = false;
 int gSavesRunning = 0;
-HANDLE gNoSaveRunning = nullptr; // manual-reset event, set while none runs
+HANDLE gNoSaveRunning = nullptr; // manual-reset event, set while no save runs
+std::atomic<bool> gHolding{false};
+std::atomic<int> gHeldSignal{0};
+HANDLE gReleased = nullptr; // manual-reset event, set while not holding
 
-// Runs on a thread of its own for Ctrl-C, Ctrl-Break, the console's close
-// box, log-off and shut-down: waits until no save is running, then lets the
-// event take its normal effect (the next handler, in the end the default
-// one, which ends the process). Windows gives a closing console some
-// seconds and a session end some more, far longer than a save takes.
-BOOL WINAPI HoldWhileSaving(DWORD) {
+// The C signal standing for a console event, as HeldTerminationSignal says it.
+int SignalOf(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT: return SIGINT;
+    case CTRL_BREAK_EVENT: return SIGBREAK;
+    default: return SIGTERM; // the console closed, log-off, shut-down
+    }
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    if (gHolding.load()) {
+        int none = 0;
+        gHeldSignal.compare_exchange_strong(none, SignalOf(event));
+        if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+        WaitForSingleObject(gReleased, INFINITE);
+    }
     WaitForSingleObject(gNoSaveRunning, INFINITE);
     return FALSE;
 }
 
-// While alive, the endings above wait for the save. The handler is put in
-// with the first save and stays, costing nothing while no save runs.
+// Puts the handler in, with its events; false when Windows cannot.
+bool HandlerIn() {
+    if (gHandlerIn) return true;
+    gNoSaveRunning = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    gReleased = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    gHandlerIn = gNoSaveRunning != nullptr && gReleased != nullptr && SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    return gHandlerIn;
+}
+
+// While alive, the endings wait for the save.
 class TEndingsHeld {
 public:
     TEndingsHeld() {
-        std::lock_guard<std::mutex> lock(gSavingLock);
-        if (gNoSaveRunning == nullptr) {
-            gNoSaveRunning = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-            if (gNoSaveRunning != nullptr) SetConsoleCtrlHandler(HoldWhileSaving, TRUE);
-        }
-        if (gNoSaveRunning != nullptr && gSavesRunning++ == 0) ResetEvent(gNoSaveRunning);
+        std::lock_guard<std::mutex> lock(gEndingsLock);
+        if (HandlerIn() && gSavesRunning++ == 0) ResetEvent(gNoSaveRunning);
     }
     ~TEndingsHeld() {
-        std::lock_guard<std::mutex> lock(gSavingLock);
-        if (gNoSaveRunning != nullptr && --gSavesRunning == 0) SetEvent(gNoSaveRunning);
+        std::lock_guard<std::mutex> lock(gEndingsLock);
+        if (gHandlerIn && --gSavesRunning == 0) SetEvent(gNoSaveRunning);
     }
     TEndingsHeld(const TEndingsHeld&) = delete;
     TEndingsHeld& operator=(const TEndingsHeld&) = delete;
@@ -137,32 +170,32 @@ public:
 // that close (also when the process is killed). Returns the handle
 // (invalid when the lock cannot be made here at all: the save then fails at
 // creating the temporary with the real reason), or sets busy when another
-// save holds it for longer than kLockWaitMs.
-HANDLE TakeLock(const std::string& target, bool& busy) {
+// save holds it for all of waitMilliseconds (0: tried once).
+HANDLE TakeLock(const std::string& target, uint32_t waitMilliseconds, bool& busy) {
     const std::wstring lock = WidePath(target + ".lock");
     const ULONGLONG start = GetTickCount64();
-    ULONGLONG deniedSince = 0;
-    for (;;) {
+    for (bool told = false;;) {
         const HANDLE h = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                                      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                                      nullptr);
         if (h != INVALID_HANDLE_VALUE) return h;
         const DWORD error = GetLastError();
-        const ULONGLONG now = GetTickCount64();
         if (error == ERROR_ACCESS_DENIED) {
-            // A lock file that is being deleted answers so for a moment; a
-            // folder we may not write in, for good.
-            if (deniedSince == 0) deniedSince = now;
-            if (now - deniedSince >= kLockDeniedMs) return INVALID_HANDLE_VALUE;
+            // Either a lock that is being deleted (its save just ended), or
+            // a folder that takes no new files: only there is none at all.
+            if (GetFileAttributesW(lock.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                const DWORD why = GetLastError();
+                if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return INVALID_HANDLE_VALUE;
+            }
         } else if (error != ERROR_SHARING_VIOLATION) {
             return INVALID_HANDLE_VALUE;
-        } else {
-            deniedSince = 0;
         }
-        if (now - start >= kLockWaitMs) {
+        if (GetTickCount64() - start >= waitMilliseconds) {
             busy = true;
             return INVALID_HANDLE_VALUE;
         }
+        if (!told) Step(TSaveStep::Waiting);
+        told = true;
         Sleep(kRetryStepMs);
     }
 }
@@ -421,25 +454,32 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 
 // --- The save ---------------------------------------------------------------------
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+TReplaceOutcome ReplaceFileInTurn(const std::string& path,
+                                  const std::function<bool(std::string& bytes, std::string& error)>& makeBytes,
+                                  uint32_t waitMilliseconds, std::string& error) {
     error.clear();
     TEndingsHeld held;
+    constexpr TReplaceOutcome kFailed = TReplaceOutcome::Failed;
 
     std::string target;
     if (!ResolveLinks(path, target, error)) {
         error = "cannot follow the link: " + error;
-        return false;
+        return kFailed;
     }
     const std::wstring wideTarget = WidePath(target);
     const std::wstring temporary = WidePath(target + ".tmp");
 
     bool busy = false;
-    THandle lock(TakeLock(target, busy));
+    THandle lock(TakeLock(target, waitMilliseconds, busy));
     if (busy) {
-        error = "another save of this file is still going on";
-        return false;
+        error = "another process kept the file locked";
+        return TReplaceOutcome::Busy;
     }
     Step(TSaveStep::Locked);
+
+    // Made under the lock: nobody else replaces the file from here on.
+    std::string bytes;
+    if (!makeBytes(bytes, error)) return kFailed;
 
     // The temporary of a save that was killed. A read-only one (copied by
     // hand, say) is made writable first.
@@ -453,7 +493,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     const bool hasOld = oldAttributes != INVALID_FILE_ATTRIBUTES && !(oldAttributes & FILE_ATTRIBUTE_DIRECTORY);
     if (gWriteFault == TWriteFault::Create) {
         error = "cannot create the temporary file: " + ErrnoText(EACCES);
-        return false;
+        return kFailed;
     }
     THandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0, nullptr, CREATE_NEW,
                              (hasOld ? (oldAttributes & kKeptAttributes) : 0) | FILE_ATTRIBUTE_NORMAL |
@@ -461,7 +501,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
                              nullptr));
     if (!file.Valid()) {
         error = "cannot create the temporary file: " + WindowsErrorText(GetLastError());
-        return false;
+        return kFailed;
     }
     if (hasOld) KeepAccessRules(target, file.h);
     Step(TSaveStep::Created);
@@ -471,7 +511,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         file.Close();
         DeleteFileW(temporary.c_str());
         error = std::string(what) + ": " + reason;
-        return false;
+        return kFailed;
     };
 
     const size_t half = bytes.size() / 2;
@@ -501,8 +541,45 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     // the new file in place but its durability in doubt.
     if (gWriteFault == TWriteFault::SyncFolder) {
         error = "saved, but cannot sync the folder: " + ErrnoText(EIO);
-        return false;
+        return TReplaceOutcome::Unsynced;
     }
     Step(TSaveStep::FolderSynced);
-    return true;
+    return TReplaceOutcome::Replaced;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    // Another save of the file takes milliseconds; five seconds of it means
+    // something is stuck.
+    const auto sameBytes = [&bytes](std::string& out, std::string&) {
+        out = bytes;
+        return true;
+    };
+    const TReplaceOutcome outcome = ReplaceFileInTurn(path, sameBytes, 5000, error);
+    if (outcome == TReplaceOutcome::Busy) error = "another save of this file is still going on";
+    return outcome == TReplaceOutcome::Replaced;
+}
+
+void HoldTerminationSignals() {
+    std::lock_guard<std::mutex> lock(gEndingsLock);
+    if (gHolding.load() || !HandlerIn()) return;
+    gHeldSignal.store(0);
+    ResetEvent(gReleased);
+    gHolding.store(true);
+}
+
+int HeldTerminationSignal() {
+    return gHeldSignal.load();
+}
+
+void ReleaseTerminationSignals() {
+    int signal = 0;
+    {
+        std::lock_guard<std::mutex> lock(gEndingsLock);
+        if (!gHolding.load()) return;
+        gHolding.store(false);
+        signal = gHeldSignal.exchange(0);
+        SetEvent(gReleased); // a closing console's handler goes on to the default: the end
+    }
+    // What Windows' own handler does with the event that came meanwhile.
+    if (signal != 0) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
