@@ -23,11 +23,20 @@ wn_copy_game "$game" "$build"
 rw_start_x
 unset SDL_RENDER_DRIVER SDL_VIDEODRIVER
 
-started=$(date +%s.%N)
-wn_start_zep "$game/zep.exe" "$RW_WORK"
+# Start-up to the window, measured (not judged): the first start in this
+# prefix, so with Wine's own start-up; a second one further down.
+window_up() { xdotool search --onlyvisible --name '^ZEP$' >/dev/null 2>&1; }
+timed_start() { # folder, then NAME=VALUE settings; sets SECONDS_TO_WINDOW
+    local started shown
+    started=$(date +%s.%N)
+    wn_start_zep "$game/zep.exe" "$@"
+    RW_WAIT=30 rw_until window_up || rw_fail "no window within 30 s: $(cat "$RW_WORK/zep.out")"
+    shown=$(date +%s.%N)
+    SECONDS_TO_WINDOW=$(awk -v a="$started" -v b="$shown" 'BEGIN { printf "%.2f", b - a }')
+}
+timed_start "$RW_WORK"
+first=$SECONDS_TO_WINDOW
 rw_wait_window
-shown=$(date +%s.%N)
-echo "start-up to window under Wine: $(awk -v a="$started" -v b="$shown" 'BEGIN { printf "%.2f", b - a }') s (first start in this prefix, pointer moves included)"
 
 white=255,255,255
 choose_band=480x64+0+256
@@ -89,7 +98,8 @@ rw_ok "EXIT: status 0, window gone"
 
 # A renderer named in SDL_RENDER_DRIVER is SDL's choice: Direct3D shows up
 # in the process (so the software check above can tell the two apart).
-wn_start_zep "$game/zep.exe" "$RW_WORK" SDL_RENDER_DRIVER=direct3d
+timed_start "$RW_WORK" SDL_RENDER_DRIVER=direct3d
+echo "start-up to window under Wine: $first s the first time in a fresh prefix, $SECONDS_TO_WINDOW s the next (Direct3D)"
 rw_wait_window
 rw_until sh -c "grep -qi 'd3d9.dll' /proc/$RW_ZEP_PID/maps" || rw_fail "SDL_RENDER_DRIVER=direct3d mapped no d3d9.dll"
 rw_kill "$RW_ZEP_PID"
