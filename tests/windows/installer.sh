@@ -49,7 +49,9 @@ play_from_shortcut() {
     find_game() { RW_WID=$(xdotool search --onlyvisible --name '^ZEP$' 2>/dev/null | head -n 1); [ -n "$RW_WID" ]; }
     rw_until find_game || rw_fail "no window named ZEP from the shortcut $shortcut"
     pid=$(xdotool getwindowpid "$RW_WID")
-    [ -n "$pid" ] && grep -q 'zep\.exe' "/proc/$pid/cmdline" 2>/dev/null || rw_fail "the window is not zep.exe's ($pid)"
+    if [ -z "$pid" ] || ! grep -q 'zep\.exe' "/proc/$pid/cmdline" 2>/dev/null; then
+        rw_fail "the window is not zep.exe's ($pid)"
+    fi
     rw_mouse 780 380
     sleep 0.4
     menu_shown() { [ "$(rw_count_colour "$(rw_shot "$name")" 480x64+0+256 255,255,255)" -gt 5000 ]; }
