@@ -4,7 +4,9 @@
 # make test  builds everything and runs every test (also under the sanitizers)
 # make bench measures the game against this machine's limits
 # make deb   builds the Debian package into dist/
-.PHONY: all game build run test test-default test-asan test-fuzz test-deb bench deb clean
+# make windows cross-builds the game for 64-bit Windows (build-windows/) and
+#            leaves its zip and installer in dist/
+.PHONY: all game build run test test-default test-asan test-fuzz test-deb bench deb clean windows test-windows
 
 # Build and test jobs follow the machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -38,7 +40,12 @@ test-deb: build deb
 	./tests/deb/run.sh dist/zep_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -q DEB_HOST_ARCH).deb \
 		build/zep-headless tests/runner/cases/win.in
 
-test: test-default test-asan test-fuzz test-deb
+# The Windows build's programs under Wine, beside this machine's build.
+test-windows: build windows
+	ctest --preset windows --parallel $(JOBS)
+	@grep -h '^ok: replay:\|^start-up to window' build-windows/Testing/Temporary/LastTest.log || true
+
+test: test-default test-asan test-fuzz test-deb test-windows
 
 bench: build
 	./bench/run
@@ -46,5 +53,16 @@ bench: build
 deb:
 	./scripts/build-deb
 
+# The static libraries (scripts/port-deps, cached outside the tree), the
+# assets from this machine's generator (the Windows one's Vorbis encoder
+# rounds differently), then the Windows programs, zip and installer.
+windows:
+	@[ -f build/CMakeCache.txt ] || cmake --preset game
+	cmake --build build --target zep-gen-assets --parallel $(JOBS)
+	prefix=$$(./scripts/port-deps windows) && prefix=$$(echo "$$prefix" | tail -n 1) && \
+	cmake --preset windows -DZEP_PORT_PREFIX="$$prefix" -DZEP_ASSET_GENERATOR=$(CURDIR)/build/zep-gen-assets
+	cmake --build --preset windows --parallel $(JOBS)
+	cmake --build --preset windows --target windows-dist
+
 clean:
-	rm -rf build build-asan build-fuzz build-deb dist
+	rm -rf build build-asan build-fuzz build-deb build-windows dist

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
 #include "platform/Font.h"
 #include "platform/ImageFile.h"
@@ -314,7 +315,7 @@ void TSdlCanvas::FillEllipse(const TDrawState& state, double x, double y, double
         cosines_.resize(size_t(n));
         sines_.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            const double angle = 2.0 * M_PI * i / n;
+            const double angle = 2.0 * std::numbers::pi * i / n;
             cosines_[size_t(i)] = std::cos(angle);
             sines_[size_t(i)] = std::sin(angle);
         }

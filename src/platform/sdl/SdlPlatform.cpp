@@ -19,13 +19,9 @@ TSdlPlatform::TSdlPlatform() {
     // so the game can still be stopped from a terminal or a session manager.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A desktop window or nothing: without a desktop SDL would fall back to
-    // drawing on the bare console or into an invisible surface, and the game
-    // would run where nobody can see or stop it. SDL_VIDEODRIVER still wins.
-    // (Wayland is only tried where a compositor is announced, so that its
-    // library prints nothing on a machine without one.)
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11",
-                            SDL_HINT_DEFAULT);
+    // A desktop window or nothing (Machine.h); SDL_VIDEODRIVER still wins.
+    const std::string drivers = DesktopVideoDrivers();
+    if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
 }
 
 TSdlPlatform::~TSdlPlatform() { Close(); }
@@ -73,12 +69,7 @@ static SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        const char* display = std::getenv("DISPLAY");
-        if (!display && !std::getenv("WAYLAND_DISPLAY"))
-            error = "no display to show it on (DISPLAY is not set)";
-        else if (display)
-            error = std::string("display ") + display + " cannot be reached (" + error + ")";
+        error = NoWindowReason(SDL_GetError());
         return false;
     }
     videoUp_ = true;
