@@ -4,7 +4,8 @@
 # make test  builds everything and runs every test (also under the sanitizers)
 # make bench measures the game against this machine's limits
 # make deb   builds the Debian package into dist/
-.PHONY: all game build run test test-default test-asan test-fuzz test-deb bench deb clean
+# make test-tsan  the threaded tests and 200 starts of the game under ThreadSanitizer
+.PHONY: all game build run test test-default test-asan test-tsan test-fuzz test-deb bench deb clean
 
 # Build and test jobs follow the machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -30,6 +31,12 @@ test-asan:
 	cmake --build --preset asan --parallel $(JOBS)
 	ctest --preset asan --parallel $(JOBS)
 
+# Not part of make test: the starts alone take several minutes.
+test-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan --parallel $(JOBS)
+	ctest --preset tsan --parallel $(JOBS)
+
 test-fuzz:
 	./scripts/fuzz-smoke 20
 
@@ -47,4 +54,4 @@ deb:
 	./scripts/build-deb
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb dist
+	rm -rf build build-asan build-tsan build-fuzz build-deb dist

@@ -73,3 +73,9 @@ endif()
 # Each test has its own X server, so they need no lock against each other.
 set_tests_properties(${ZEP_RW_TESTS} PROPERTIES TIMEOUT 120 LABELS realwindow)
 
+# A hundred starts with and without a sound driver named, in the
+# ThreadSanitizer build only (make test-tsan): a race report fails them.
+if(ZEP_SANITIZE_THREAD)
+  add_test(NAME tsan.starts COMMAND bash ${ZEP_RW_SCRIPTS}/starts.sh $<TARGET_FILE:zep> ${ZEP_RW_OUT}/starts 100)
+  set_tests_properties(tsan.starts PROPERTIES TIMEOUT 3600 LABELS "tsan;realwindow")
+endif()
