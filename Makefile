@@ -6,7 +6,9 @@
 # make deb   builds the Debian package into dist/
 # make windows cross-builds the game for 64-bit Windows (build-windows/) and
 #            leaves its zip and installer in dist/
-.PHONY: all game build run test test-default test-asan test-fuzz test-deb bench deb clean windows test-windows
+# make test-tsan  the threaded tests and 200 starts of the game under ThreadSanitizer
+.PHONY: all game build run test test-default test-asan test-tsan test-fuzz test-deb bench deb clean windows \
+	test-windows
 
 # Build and test jobs follow the machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -31,6 +33,12 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan --parallel $(JOBS)
 	ctest --preset asan --parallel $(JOBS)
+
+# Not part of make test: the starts alone take several minutes.
+test-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan --parallel $(JOBS)
+	ctest --preset tsan --parallel $(JOBS)
 
 test-fuzz:
 	./scripts/fuzz-smoke 20
@@ -65,4 +73,4 @@ windows:
 	cmake --build --preset windows --target windows-dist
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-windows dist
+	rm -rf build build-asan build-tsan build-fuzz build-deb build-windows dist

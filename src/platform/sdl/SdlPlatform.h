@@ -7,7 +7,10 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/KeyStates.h"
@@ -61,6 +64,8 @@ private:
     void LearnKeycodes();
     void TakeKey(const SDL_KeyboardEvent& key);
     void TakeX11(const SDL_SysWMmsg* msg);
+    void DecodeMusic(const std::string& path, bool open);
+    void StartSound();
     static void FillAudio(void* self, Uint8* stream, int length);
 
     std::string title_;
@@ -89,13 +94,25 @@ private:
     unsigned lastKeycode_ = 0;    // X keycode of the key message just seen
     std::array<unsigned, size_t(TKey::Count)> keycodes_{}; // X keycodes of the TKeys
 
-    SDL_AudioDeviceID audio_ = 0;
-    bool audioUp_ = false; // SDL's audio subsystem started
-    // The music decoded on a thread of its own while the window opens and
-    // the images load: its path, outcome and error.
+    // The music, decoded in one pass a slice at a time (TMusicDecoder) by a
+    // thread of its own, which also reads and checks the file: PrepareMusic
+    // starts it while the window opens and the images load, StartMusic
+    // waits for the check only. The sound device is opened on the frame
+    // thread once the first frame is on screen (SDL's own audio threads
+    // then start while no other thread of ours calls SDL), and plays once
+    // the decoded part is well ahead of it. With no thread to be had, the
+    // frame loop decodes a slice after each present instead.
+    std::unique_ptr<TMusicDecoder> music_;
     std::thread decoder_;
-    std::string decodedPath_, decodeError_;
-    bool decoded_ = false;
-    TPcm music_;
-    size_t musicPos_ = 0; // next sample to play, touched only by the audio thread
+    std::atomic<bool> stopDecoding_{false};
+    std::mutex checkMutex_;
+    std::condition_variable checkDone_;
+    bool checking_ = false; // the thread has not finished opening the file (guarded by checkMutex_)
+    bool checkedOk_ = false;
+    std::string musicPath_, checkError_;
+    bool musicWanted_ = false; // StartMusic succeeded: the sound starts after the first present
+    bool soundTried_ = false;  // StartSound has opened the device, or found it cannot
+    bool presented_ = false;   // the first frame is on screen
+    SDL_AudioDeviceID audio_ = 0;
+    size_t playFrame_ = 0; // next frame to play, touched only by the audio thread
 };
