@@ -203,6 +203,8 @@ private:
         std::vector<int> first(size_t((n + 1) * (n + 1)), -1);
         std::deque<std::pair<int, int>> queue;
         auto at = [&](int r, int c) { return size_t(r * (n + 1) + c); };
+        // Off the board (the figure walking over an edge): no way from there.
+        if (row < 0 || col < 0 || row > n || col > n) return nullptr;
         if (game.tiles[size_t(row)][size_t(col)] == kBomb && game.marks[size_t(row)][size_t(col)] == kUnvisited)
             return nullptr;
         first[at(row, col)] = 4; // the start itself
