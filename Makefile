@@ -4,8 +4,12 @@
 # make test  builds everything and runs every test (also under the sanitizers)
 # make bench measures the game against this machine's limits
 # make deb   builds the Debian package into dist/
+# make windows cross-builds the game for 64-bit Windows (build-windows/) and
+#            leaves its zip and installer in dist/
+# make test-tsan  the threaded tests and 200 starts of the game under ThreadSanitizer
 # make web   builds the game for web browsers into dist/zep-<version>-web.zip
-.PHONY: all game build run test test-default test-asan test-fuzz test-deb test-web bench deb web clean
+.PHONY: all game build run test test-default test-asan test-tsan test-fuzz test-deb bench deb clean windows \
+	test-windows web test-web
 
 # Build and test jobs follow the machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -31,6 +35,12 @@ test-asan:
 	cmake --build --preset asan --parallel $(JOBS)
 	ctest --preset asan --parallel $(JOBS)
 
+# Not part of make test: the starts alone take several minutes.
+test-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan --parallel $(JOBS)
+	ctest --preset tsan --parallel $(JOBS)
+
 test-fuzz:
 	./scripts/fuzz-smoke 20
 
@@ -39,13 +49,18 @@ test-deb: build deb
 	./tests/deb/run.sh dist/zep_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -q DEB_HOST_ARCH).deb \
 		build/zep-headless tests/runner/cases/win.in
 
+# The Windows build's programs under Wine, beside this machine's build.
+test-windows: build windows
+	ctest --preset windows --parallel $(JOBS)
+	@grep -h '^ok: replay:\|^start-up to window' build-windows/Testing/Temporary/LastTest.log || true
+
 # The browser build: the same games replayed by the native runner and the
 # runner built for node, then the page in headless Chromium.
 test-web: build web
 	/usr/bin/python3 tests/web/replays.py build build-web
 	/usr/bin/python3 tests/web/page_test.py build build-web
 
-test: test-default test-asan test-fuzz test-deb test-web
+test: test-default test-asan test-fuzz test-deb test-windows test-web
 
 bench: build web
 	./bench/run
@@ -54,15 +69,27 @@ bench: build web
 deb:
 	./scripts/build-deb
 
+# The static libraries (scripts/port-deps, cached outside the tree), the
+# assets from this machine's generator (the Windows one's Vorbis encoder
+# rounds differently), then the Windows programs, zip and installer.
+windows:
+	@[ -f build/CMakeCache.txt ] || cmake --preset game
+	cmake --build build --target zep-gen-assets --parallel $(JOBS)
+	prefix=$$(./scripts/port-deps windows) && prefix=$$(echo "$$prefix" | tail -n 1) && \
+	cmake --preset windows -DZEP_PORT_PREFIX="$$prefix" -DZEP_ASSET_GENERATOR=$(CURDIR)/build/zep-gen-assets
+	cmake --build --preset windows --parallel $(JOBS)
+	cmake --build --preset windows --target windows-dist
+
 # The static libraries for Emscripten come from scripts/port-deps (minutes
 # the first time, then cached); the assets from the native generator.
 web:
-	test -f build/CMakeCache.txt || cmake --preset game
+	@[ -f build/CMakeCache.txt ] || cmake --preset game
 	cmake --build build --target zep-gen-assets --parallel $(JOBS)
-	ZEP_PORT_PREFIX=$$(./scripts/port-deps web | tail -n 1) && export ZEP_PORT_PREFIX && cmake --preset web
+	prefix=$$(./scripts/port-deps web) && prefix=$$(echo "$$prefix" | tail -n 1) && \
+	cmake --preset web -DZEP_PORT_PREFIX="$$prefix" -DZEP_ASSET_GENERATOR=$(CURDIR)/build/zep-gen-assets
 	cmake --build --preset web --parallel $(JOBS)
 	mkdir -p dist
 	cp build-web/zep-*-web.zip dist/
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-web dist
+	rm -rf build build-asan build-tsan build-fuzz build-deb build-windows build-web dist

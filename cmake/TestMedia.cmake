@@ -4,3 +4,8 @@
 add_library(zep-test-media STATIC tests/support/TestMedia.cpp)
 target_include_directories(zep-test-media PUBLIC tests)
 target_link_libraries(zep-test-media PUBLIC PNG::PNG PkgConfig::VORBISENC)
+
+# Music files for the tests and benchmarks of the real program, and the
+# check of what it played (tests/realwindow/music.sh, bench/run).
+add_executable(zep-music-tool tests/support/MusicTool.cpp)
+target_link_libraries(zep-music-tool PRIVATE zep-test-media PkgConfig::VORBISFILE)

@@ -10,13 +10,11 @@
 #   zep-headless.js (.wasm)     the headless runner for node, on the real
 #                               file system; `zep-headless` runs it
 set(ZEP_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
-set(ZEP_WEB_JS ${ZEP_WEB_DIR}/Library.js ${ZEP_WEB_DIR}/Storage.js ${ZEP_WEB_DIR}/Environment.js)
+set(ZEP_WEB_JS ${ZEP_WEB_DIR}/Storage.js ${ZEP_WEB_DIR}/Environment.js)
 
-# SDL's JavaScript needs two helpers it does not declare (Library.js); the
-# saved folder's lock is the browser's (FolderLock.cpp).
+# The saved folder's lock is the browser's (FolderLock.cpp). (SDL2Config of
+# scripts/port-deps brings the two JavaScript functions SDL's sound needs.)
 set(ZEP_WEB_LINK_OPTIONS
-  "SHELL:--js-library ${ZEP_WEB_DIR}/Library.js"
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=zep_sdl_helpers
   -Wl,--wrap=flock
   -sALLOW_MEMORY_GROWTH=1)
 
@@ -35,7 +33,6 @@ add_executable(zep-headless tools/Headless.cpp)
 target_link_libraries(zep-headless PRIVATE zepcore)
 target_link_options(zep-headless PRIVATE ${ZEP_WEB_LINK_OPTIONS}
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-set_target_properties(zep-headless PROPERTIES LINK_DEPENDS "${ZEP_WEB_DIR}/Library.js")
 file(WRITE ${CMAKE_BINARY_DIR}/zep-headless
   "#!/bin/sh\n"
   "# The headless runner built for node (zep-headless.js); arguments as the native one's.\n"

@@ -23,3 +23,16 @@ foreach(group images music scores environment folder)
   # 77: the group cannot run on this machine (no read-only mount, no runner).
   set_tests_properties(badinput.${group} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS badinput)
 endforeach()
+# The music's files of other formats and lengths come from the music tool;
+# the start-order library shows that a refused file stopped the game before
+# its first frame.
+set(ZEP_BADINPUT_MUSIC_ENV "")
+if(TARGET zep-music-tool)
+  list(APPEND ZEP_BADINPUT_MUSIC_ENV ZEP_MUSIC_TOOL=$<TARGET_FILE:zep-music-tool>)
+endif()
+if(TARGET zep-start-order)
+  list(APPEND ZEP_BADINPUT_MUSIC_ENV ZEP_START_ORDER_LIB=$<TARGET_FILE:zep-start-order>)
+endif()
+if(ZEP_BADINPUT_MUSIC_ENV)
+  set_tests_properties(badinput.music PROPERTIES ENVIRONMENT "${ZEP_BADINPUT_MUSIC_ENV}")
+endif()

@@ -27,6 +27,12 @@ target_link_libraries(zep-focus-window PRIVATE X11::X11)
 add_library(zep-count-presents SHARED realwindow/count-steps.c)
 target_link_libraries(zep-count-presents PRIVATE ${CMAKE_DL_LIBS})
 
+# Notes the order of the first present, the sound's start and the music's
+# decode, holding the decode back until the first present
+# (realwindow/music.sh, badinput/run.sh).
+add_library(zep-start-order SHARED realwindow/start-order.c)
+target_link_libraries(zep-start-order PRIVATE ${CMAKE_DL_LIBS})
+
 set(ZEP_RW_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/realwindow)
 set(ZEP_RW_OUT ${CMAKE_CURRENT_BINARY_DIR}/realwindow)
 
@@ -48,6 +54,12 @@ add_test(NAME realwindow.focus-keys
                  $<TARGET_FILE:zep-focus-window>)
 set(ZEP_RW_TESTS realwindow.window realwindow.menu-play realwindow.other-folder realwindow.close-signals
     realwindow.focus realwindow.focus-keys)
+if(TARGET zep-music-tool)
+  add_test(NAME realwindow.music
+           COMMAND bash ${ZEP_RW_SCRIPTS}/music.sh $<TARGET_FILE:zep> ${ZEP_RW_OUT}/music
+                   $<TARGET_FILE:zep-music-tool> $<TARGET_FILE:zep-start-order>)
+  list(APPEND ZEP_RW_TESTS realwindow.music)
+endif()
 find_program(ZEP_SETXKBMAP setxkbmap)
 if(ZEP_SETXKBMAP)
   add_test(NAME realwindow.layout
@@ -60,3 +72,10 @@ else()
 endif()
 # Each test has its own X server, so they need no lock against each other.
 set_tests_properties(${ZEP_RW_TESTS} PROPERTIES TIMEOUT 120 LABELS realwindow)
+
+# A hundred starts with and without a sound driver named, in the
+# ThreadSanitizer build only (make test-tsan): a race report fails them.
+if(ZEP_SANITIZE_THREAD)
+  add_test(NAME tsan.starts COMMAND bash ${ZEP_RW_SCRIPTS}/starts.sh $<TARGET_FILE:zep> ${ZEP_RW_OUT}/starts 100)
+  set_tests_properties(tsan.starts PROPERTIES TIMEOUT 3600 LABELS "tsan;realwindow")
+endif()

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -298,6 +299,42 @@ struct TCanvasPair {
         return ourSurface.Copy();
     }
 };
+
+// Ellipses far larger than the window, which play never draws but the
+// canvas takes: one around the window covers every pixel of it, one beside
+// it none, one whose edge crosses it the part on its side. (Their edge
+// functions once overflowed 32 bits from about ten thousand pixels across.)
+// Where SDL's own arithmetic still holds, it draws the same pixels.
+TEST(SoftDrawCanvas, HugeEllipsesCoverWhatTheyCoverWithoutOverflow) {
+    const uint32_t red = 0xFFFF0000u, black = 0xFF000000u;
+    TDrawState s;
+    s.r = 255, s.g = 0, s.b = 0;
+    TCanvasPair pair(SDL_PIXELFORMAT_ARGB8888);
+    auto count = [](const std::vector<uint32_t>& pixels, uint32_t value) {
+        return size_t(std::count(pixels.begin(), pixels.end(), value));
+    };
+    for (double d : {3000.0, 30000.0, 1e9, 1e300}) {
+        SCOPED_TRACE("across " + std::to_string(d));
+        pair.ours.Clear();
+        pair.ours.FillEllipse(s, 400 - d / 2, 300 - d / 2, d, d);
+        EXPECT_EQ(count(pair.OurPixels(), red), 800u * 600u) << "around the window";
+        if (d == 3000.0) {
+            pair.sdl.Clear();
+            pair.sdl.FillEllipse(s, 400 - d / 2, 300 - d / 2, d, d);
+            EXPECT_EQ(pair.SdlPixels(), pair.OurPixels());
+        }
+        pair.ours.Clear();
+        pair.ours.FillEllipse(s, -d - 50, 300 - d / 2, d, d);
+        EXPECT_EQ(count(pair.OurPixels(), black), 800u * 600u) << "beside the window";
+        if (d > 1e7) continue; // its sides are then far longer than the window
+        // Its right end at x = 400: the left column painted, the right one not.
+        pair.ours.Clear();
+        pair.ours.FillEllipse(s, 400 - d, 300 - d / 2, d, d);
+        const std::vector<uint32_t> pixels = pair.OurPixels();
+        EXPECT_EQ(pixels[300 * 800 + 10], red) << "inside its edge";
+        EXPECT_EQ(pixels[300 * 800 + 790], black) << "outside its edge";
+    }
+}
 
 // Random draw calls of every kind the game makes, and some it does not:
 // positions whole and fractional, on and off the window, tints, fades,

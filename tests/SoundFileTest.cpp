@@ -95,6 +95,14 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
     return a;
 }
 
+std::vector<size_t> PageEnds(const std::vector<uint8_t>& ogg);
+
+// ogg with its granule positions moved by delta (ShiftOggGranules).
+std::vector<uint8_t> Shifted(std::vector<uint8_t> ogg, ogg_int64_t delta, bool firstSoundPageOnly) {
+    EXPECT_GT(ShiftOggGranules(ogg, delta, firstSoundPageOnly), 0u);
+    return ogg;
+}
+
 std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(n, bytes.size()));
 }
@@ -124,47 +132,86 @@ std::vector<int16_t> OnePassSamples(const std::vector<uint8_t>& ogg) {
     return samples;
 }
 
-// Music of four seconds or more is decoded in two halves at once; put
-// together they are the one pass, sample for sample, and a file whose halves
-// cannot be had cleanly (cut short, lying about its length, chained) still
-// decodes exactly as in one pass.
-TEST(OggDecode, LongMusicInTwoHalvesIsTheOnePassSampleForSample) {
+// The bytes of a file.
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return bytes;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return bytes;
+}
+
+// The music decoder driven a slice of the given size at a time, as the game
+// drives it while the music plays; nothing is decoded before the first slice.
+std::vector<int16_t> StreamedSamples(const std::vector<uint8_t>& ogg, size_t slice) {
+    TMusicDecoder decoder;
+    std::string error;
+    EXPECT_TRUE(decoder.Open(ogg, error)) << error;
+    EXPECT_EQ(decoder.DecodedFrames(), 0u);
+    EXPECT_FALSE(decoder.Done());
+    size_t before = 0;
+    while (decoder.DecodeSome(slice)) {
+        EXPECT_GT(decoder.DecodedFrames(), before) << "a slice that decoded nothing";
+        before = decoder.DecodedFrames();
+    }
+    EXPECT_TRUE(decoder.Done());
+    EXPECT_FALSE(decoder.DecodeSome(slice)) << "more after the end";
+    const size_t count = decoder.DecodedFrames() * size_t(decoder.Channels());
+    return count ? std::vector<int16_t>(decoder.Samples(), decoder.Samples() + count) : std::vector<int16_t>();
+}
+
+// Whatever the file (trimmed at its start, starting at an offset, lying
+// about its length, cut short, damaged or chained) and however small the
+// slices it is decoded in, the music is what one plain pass of vorbisfile
+// over the file gives, sample for sample.
+TEST(OggDecode, EveryFileIsTheOnePassSampleForSampleInAnySlices) {
     const std::vector<uint8_t> stereo = EncodeOgg(44100, {{440, 0.5}, {660, 0.3}}, 44100 * 6 + 37);
     const std::vector<uint8_t> second = EncodeOgg(44100, {{880, 0.5}, {220, 0.3}}, 44100 * 5, 2);
+    const size_t middlePage = PageEnds(stereo).size() / 2;
+    std::vector<uint8_t> damaged = stereo, unchecked = stereo;
+    EXPECT_TRUE(DamageOggPacket(damaged, middlePage, 3, 0xA5));
+    unchecked[PageEnds(stereo)[middlePage] + 40] ^= 0xFF; // a page whose checksum no longer holds
     struct {
         const char* name;
         std::vector<uint8_t> ogg;
     } const cases[] = {
         {"stereo 44100, 6 s and 37 frames", stereo},
         {"mono 8000, exactly 4 s", EncodeOgg(8000, {{300, 0.7}}, 8000 * 4)},
-        {"mono 22050, just under 4 s: one pass", EncodeOgg(22050, {{500, 0.7}}, 22050 * 4 - 1)},
+        {"mono 22050, just under 4 s", EncodeOgg(22050, {{500, 0.7}}, 22050 * 4 - 1)},
         {"claims twice its length", EncodeOgg(22050, {{500, 0.7}}, 22050 * 5, 1, 22050 * 10)},
+        {"claims half its length", EncodeOgg(22050, {{500, 0.7}}, 22050 * 5, 1, 22050 * 5 / 2)},
         {"cut at 70 %", Prefix(stereo, stereo.size() * 7 / 10)},
+        {"a packet damaged in the middle", damaged},
+        {"a page in the middle failing its checksum", unchecked},
         {"chained", Concat(stereo, second)},
+        // A stream that starts with trimmed samples: its first sound page's
+        // granule is smaller than what that page's packets give.
+        {"start trim: the first sound page's granule 1000 short", Shifted(stereo, -1000, true)},
+        {"start trim: every granule 1000 short", Shifted(stereo, -1000, false)},
+        // A stream that starts at an offset (cut out of a longer one).
+        {"start offset: every granule 3 s on", Shifted(stereo, 44100 * 3, false)},
+        {"start offset, mono 8000", Shifted(EncodeOgg(8000, {{300, 0.7}}, 8000 * 5), 8000 * 60, false)},
+        {"chained, the second link trimmed at its start", Concat(stereo, Shifted(second, -700, true))},
+        {"the game's own music, as built", ReadBytes(std::string(ZEP_BUILD_DIR) + "/main.ogg")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.ogg.empty());
+        const std::vector<int16_t> expected = OnePassSamples(c.ogg);
+        ASSERT_FALSE(expected.empty());
         TPcm pcm;
         std::string error;
-        ASSERT_TRUE(DecodeOgg(c.ogg.data(), c.ogg.size(), pcm, error)) << error;
-        const std::vector<int16_t> expected = OnePassSamples(c.ogg);
-        ASSERT_EQ(pcm.samples.size(), expected.size());
-        EXPECT_TRUE(pcm.samples == expected);
+        EXPECT_TRUE(DecodeOgg(c.ogg.data(), c.ogg.size(), pcm, error)) << error;
+        EXPECT_EQ(pcm.samples.size(), expected.size());
+        EXPECT_TRUE(pcm.samples == expected) << "decoded whole";
+        for (size_t slice : {size_t(1), size_t(1000), size_t(1) << 20}) {
+            const std::vector<int16_t> streamed = StreamedSamples(c.ogg, slice);
+            EXPECT_EQ(streamed.size(), expected.size()) << "in slices of " << slice;
+            EXPECT_TRUE(streamed == expected) << "in slices of " << slice;
+        }
     }
-    // The game's own music, as built.
-    const std::string music = std::string(ZEP_BUILD_DIR) + "/main.ogg";
-    TPcm pcm;
-    std::string error;
-    ASSERT_TRUE(LoadOggFile(music, pcm, error)) << error;
-    std::vector<uint8_t> bytes;
-    {
-        FILE* f = std::fopen(music.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        uint8_t chunk[65536];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(f);
-    }
-    EXPECT_TRUE(pcm.samples == OnePassSamples(bytes)) << "main.ogg";
 }
 
 TEST(OggDecode, BadBytesGiveErrors) {
@@ -200,6 +247,10 @@ TEST(OggDecode, BadBytesGiveErrors) {
         {"mono then stereo", Concat(mono, stereo), "streams in file differ in format"},
         // Its last page claims 21 minutes.
         {"claims 21 minutes", EncodeOgg(8000, {{440, 0.5}}, 2000, 1, ogg_int64_t(21) * 60 * 8000), "music too long"},
+        // 21 minutes of sound whose last page claims one.
+        {"21 minutes claiming one", EncodeOgg(8000, {{440, 0.5}}, 21 * 60 * 8000, 1, 60 * 8000, -0.1f),
+         "music too long"},
+        {"headers and no sound", Prefix(mono, PageEnds(mono)[1]), "no sound in file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +262,14 @@ TEST(OggDecode, BadBytesGiveErrors) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(pcm.rate, 0);
         EXPECT_TRUE(pcm.samples.empty());
+        // Refused when the file is opened, before any of it is decoded: the
+        // game stops before its first frame.
+        TMusicDecoder decoder;
+        error.clear();
+        EXPECT_FALSE(decoder.Open(c.bytes, error));
+        EXPECT_EQ(error, c.error) << "on opening";
+        EXPECT_FALSE(decoder.DecodeSome(1000));
+        EXPECT_EQ(decoder.DecodedFrames(), 0u);
     }
 }
 

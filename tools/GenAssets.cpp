@@ -6,8 +6,9 @@
 // reads a clock, and every bit of noise comes from fixed-seed hashes.
 //
 // Writes OUTDIR/Images/{tile,tileON,tileBOMB,tileGOAL,tileSAFE,tileHELPER}.png,
-// OUTDIR/Images/player1..4.png, OUTDIR/main.ogg and
-// OUTDIR/icons/hicolor/NxN/apps/zep.png for N = 48, 64, 128, 256, and, when
+// OUTDIR/Images/player1..4.png, OUTDIR/main.ogg,
+// OUTDIR/icons/hicolor/NxN/apps/zep.png for N = 48, 64, 128, 256, the same
+// icon for Windows programs as OUTDIR/icons/zep.ico (16 to 256 pixels), and, when
 // ICON_INC is given, the 64 x 64 icon as a C++ array of RGBA bytes in that
 // file, which the program builds in as its window's own icon.
 // On failure prints one line "zep-gen-assets: <file>: <problem>" and exits 1.
@@ -1072,6 +1073,105 @@ std::string MakeFolder(const std::filesystem::path& dir)
     return {};
 }
 
+// Appends v to out as little-endian bytes.
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// One picture of a Windows icon: RGBA pixels (small sizes) or a whole PNG
+// file (256 pixels, as Windows keeps its large icons).
+struct TIconPicture {
+    int size = 0;
+    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> png;
+};
+
+// The Windows icon file: an ICONDIR, one entry per picture, then the
+// pictures; the small ones as 32-bit DIBs (bottom row first, BGRA, and the
+// AND mask older programs look at: set where a pixel is fully transparent).
+std::string WriteIco(const std::string& path, const std::vector<TIconPicture>& pictures)
+{
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const TIconPicture& p : pictures) {
+        if (!p.png.empty()) {
+            bodies.push_back(p.png);
+            continue;
+        }
+        const int n = p.size;
+        if (p.rgba.size() != static_cast<size_t>(n) * n * 4)
+            return "wrong pixel count";
+        const size_t maskRow = static_cast<size_t>((n + 31) / 32) * 4;
+        std::vector<uint8_t> b;
+        PutLe(b, 40, 4);       // BITMAPINFOHEADER
+        PutLe(b, n, 4);
+        PutLe(b, 2 * n, 4);    // the colours and the mask, one above the other
+        PutLe(b, 1, 2);
+        PutLe(b, 32, 2);
+        PutLe(b, 0, 4);        // BI_RGB
+        PutLe(b, static_cast<uint32_t>(n * n * 4 + maskRow * n), 4);
+        PutLe(b, 0, 4);
+        PutLe(b, 0, 4);
+        PutLe(b, 0, 4);
+        PutLe(b, 0, 4);
+        for (int y = n - 1; y >= 0; y--) {
+            for (int x = 0; x < n; x++) {
+                const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * n + x) * 4];
+                b.insert(b.end(), {px[2], px[1], px[0], px[3]});
+            }
+        }
+        for (int y = n - 1; y >= 0; y--) {
+            std::vector<uint8_t> row(maskRow, 0);
+            for (int x = 0; x < n; x++)
+                if (p.rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] == 0)
+                    row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            b.insert(b.end(), row.begin(), row.end());
+        }
+        bodies.push_back(std::move(b));
+    }
+    std::vector<uint8_t> out;
+    PutLe(out, 0, 2);
+    PutLe(out, 1, 2); // an icon
+    PutLe(out, static_cast<uint32_t>(pictures.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * pictures.size());
+    for (size_t i = 0; i < pictures.size(); i++) {
+        const int n = pictures[i].size;
+        out.push_back(static_cast<uint8_t>(n >= 256 ? 0 : n)); // 0 stands for 256
+        out.push_back(static_cast<uint8_t>(n >= 256 ? 0 : n));
+        out.push_back(0); // no palette
+        out.push_back(0);
+        PutLe(out, 1, 2);  // planes
+        PutLe(out, 32, 2); // bits a pixel
+        PutLe(out, static_cast<uint32_t>(bodies[i].size()), 4);
+        PutLe(out, offset, 4);
+        offset += static_cast<uint32_t>(bodies[i].size());
+    }
+    for (const auto& b : bodies)
+        out.insert(out.end(), b.begin(), b.end());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return std::strerror(errno);
+    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (std::fclose(f) != 0 || !written)
+        return "cannot finish writing";
+    return {};
+}
+
+// The bytes of a file just written, for the icon file's large picture.
+std::string ReadBack(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return std::strerror(errno);
+    uint8_t chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok ? std::string() : "cannot read back";
+}
+
 } // namespace
 
 // The window's own icon: the launcher icon at this size, built into the
@@ -1133,7 +1233,13 @@ int main(int argc, char** argv)
             return Fail(path, e);
     }
 
-    // Launcher icons, drawn afresh at each size.
+    // Launcher icons, drawn afresh at each size; the Windows icon file holds
+    // the small sizes drawn the same way and the 256-pixel PNG.
+    std::vector<TIconPicture> windowsIcon;
+    for (int size : {16, 24, 32}) {
+        TImage img = Render(size, size, 4, [&](TVec p) { return IconAt(p * (64.0f / size)); });
+        windowsIcon.push_back({size, ToRgba(img), {}});
+    }
     for (int size : {48, 64, 128, 256}) {
         const std::string n = std::to_string(size);
         const std::filesystem::path dir = out / "icons" / "hicolor" / (n + "x" + n) / "apps";
@@ -1144,11 +1250,23 @@ int main(int argc, char** argv)
         std::string path = (dir / "zep.png").string();
         if (std::string e = WritePng(path, size, size, true, ToRgba(img)); !e.empty())
             return Fail(path, e);
+        if (size == 48 || size == 64)
+            windowsIcon.push_back({size, ToRgba(img), {}});
+        if (size == 256) {
+            TIconPicture large{size, {}, {}};
+            if (std::string e = ReadBack(path, large.png); !e.empty())
+                return Fail(path, e);
+            windowsIcon.push_back(std::move(large));
+        }
         if (size == kWindowIconSize && argc == 3) {
             if (std::string e = WriteByteArray(argv[2], ToRgba(img)); !e.empty())
                 return Fail(argv[2], e);
         }
     }
+
+    const std::string icoPath = (out / "icons" / "zep.ico").string();
+    if (std::string e = WriteIco(icoPath, windowsIcon); !e.empty())
+        return Fail(icoPath, e);
 
     std::vector<float> left, right;
     ComposeTheme(left, right);

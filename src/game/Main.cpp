@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The ZEP developers
 // SPDX-License-Identifier: MIT
 // ZEP: steer the figure across the board, mind the hidden bombs, reach the goal.
-#include <cstdio>
 #include <memory>
 
 #include "game/Game.h"
@@ -15,11 +14,11 @@ int main() {
     std::string error;
     const std::string folder = ProgramFolder(error);
     if (folder.empty()) {
-        std::fprintf(stderr, "zep: %s\n", error.c_str());
+        ReportStartUpError(error);
         return 1;
     }
     if (!StartUp(*game, platform, folder, error)) {
-        std::fprintf(stderr, "zep: %s\n", error.c_str());
+        ReportStartUpError(error);
         return 1;
     }
     RunFrameLoop(*game, platform);

@@ -32,8 +32,9 @@ bool Fail(TPlatform& platform, std::string& error, const std::string& reason) {
 bool StartUp(TGame& game, TPlatform& platform, const std::string& folder, std::string& error) {
     if (!ChangeFolder(folder, error)) return Fail(platform, error, folder + ": cannot enter the game's folder: " + error);
     platform.SetTitle("ZEP");
-    // Decoding the music takes longer than all the rest of the start-up; it
-    // goes on meanwhile where the platform can, and is awaited below.
+    // The music file is read and checked meanwhile where the platform can,
+    // and the check's outcome awaited below; its decoding never holds up the
+    // first frame.
     platform.PrepareMusic("main.ogg");
     LoadHighScores(game);
     SeedStreams(platform.Milliseconds(), game.gameRandom, game.cosmeticRandom);

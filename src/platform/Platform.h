@@ -110,13 +110,16 @@ public:
             meanwhile();
         }
     }
-    // Loads an Ogg Vorbis file whole and starts it looping for ever. False
-    // and error when the file cannot be decoded; a missing sound device is
-    // not an error (the game then runs silently).
+    // Checks an Ogg Vorbis file and has it play looping for ever: false and
+    // error when the file cannot be played (every such file is found here,
+    // before the first frame). The piece is decoded in one pass alongside
+    // the game, and its sound starts after the first frame is presented,
+    // once enough of it is decoded; a missing sound device is not an error
+    // (the game then runs silently).
     virtual bool StartMusic(const std::string& path, std::string& error) = 0;
-    // May begin decoding the file StartMusic will be given, alongside
-    // whatever comes before that call (the decode is most of the start-up).
-    // StartMusic still waits for it and reports its outcome.
+    // May begin reading and checking the file StartMusic will be given,
+    // alongside whatever comes before that call. StartMusic still reports
+    // the outcome of the check (and waits for nothing more).
     virtual void PrepareMusic(const std::string& path) { (void)path; }
 
 private:

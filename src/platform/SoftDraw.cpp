@@ -237,7 +237,12 @@ void SoftCopyKeyed(const TPixelTarget& t, const uint32_t* argb, int w, int h, in
 
 namespace {
 
-int Cross(TFixedPoint a, TFixedPoint b, int cx, int cy) { return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x); }
+// The edge function of a, b at (cx, cy), in 64 bits: with corners up to
+// kMaxFixed off, each product needs up to 61 bits (an ellipse some ten
+// thousand pixels wide already overflows 32).
+int64_t Cross(TFixedPoint a, TFixedPoint b, int64_t cx, int64_t cy) {
+    return (int64_t(b.x) - a.x) * (cy - a.y) - (int64_t(b.y) - a.y) * (cx - a.x);
+}
 
 bool IsTopLeft(TFixedPoint a, TFixedPoint b, bool clockwise) {
     if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
@@ -248,7 +253,7 @@ bool IsTopLeft(TFixedPoint a, TFixedPoint b, bool clockwise) {
 
 void SoftFillTriangle(const TPixelTarget& t, TFixedPoint d0, TFixedPoint d1, TFixedPoint d2, uint8_t r, uint8_t g,
                       uint8_t b, uint8_t a) {
-    int area = Cross(d0, d1, d2.x, d2.y);
+    const int64_t area = Cross(d0, d1, d2.x, d2.y);
     if (area == 0) return;
     // The bounding box in whole pixels, as SDL rounds it, then clipped.
     const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
@@ -257,26 +262,26 @@ void SoftFillTriangle(const TPixelTarget& t, TFixedPoint d0, TFixedPoint d1, TFi
     if (!Clip(t, bx, by, bw, bh)) return;
 
     const bool clockwise = area > 0;
-    int d2d1y = (d1.y - d2.y) << 1, d0d2y = (d2.y - d0.y) << 1, d1d0y = (d0.y - d1.y) << 1;
-    int d1d2x = (d2.x - d1.x) << 1, d2d0x = (d0.x - d2.x) << 1, d0d1x = (d1.x - d0.x) << 1;
+    int64_t d2d1y = (int64_t(d1.y) - d2.y) * 2, d0d2y = (int64_t(d2.y) - d0.y) * 2, d1d0y = (int64_t(d0.y) - d1.y) * 2;
+    int64_t d1d2x = (int64_t(d2.x) - d1.x) * 2, d2d0x = (int64_t(d0.x) - d2.x) * 2, d0d1x = (int64_t(d1.x) - d0.x) * 2;
     // Edge functions at the middle of the first pixel.
-    const int px = (bx << 1) + 1, py = (by << 1) + 1;
-    int w0Row = Cross(d1, d2, px, py), w1Row = Cross(d2, d0, px, py), w2Row = Cross(d0, d1, px, py);
+    const int64_t px = int64_t(bx) * 2 + 1, py = int64_t(by) * 2 + 1;
+    int64_t w0Row = Cross(d1, d2, px, py), w1Row = Cross(d2, d0, px, py), w2Row = Cross(d0, d1, px, py);
     if (!clockwise) {
         d2d1y = -d2d1y, d0d2y = -d0d2y, d1d0y = -d1d0y;
         d1d2x = -d1d2x, d2d0x = -d2d0x, d0d1x = -d0d1x;
         w0Row = -w0Row, w1Row = -w1Row, w2Row = -w2Row;
     }
     // The top-left rule.
-    const int bias0 = IsTopLeft(d1, d2, clockwise) ? 0 : -1;
-    const int bias1 = IsTopLeft(d2, d0, clockwise) ? 0 : -1;
-    const int bias2 = IsTopLeft(d0, d1, clockwise) ? 0 : -1;
+    const int64_t bias0 = IsTopLeft(d1, d2, clockwise) ? 0 : -1;
+    const int64_t bias1 = IsTopLeft(d2, d0, clockwise) ? 0 : -1;
+    const int64_t bias2 = IsTopLeft(d0, d1, clockwise) ? 0 : -1;
 
     const uint32_t color = uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
     if (!a) return; // a clear scratch pixel leaves the target alone
     for (int k = 0; k < bh; ++k) {
         uint32_t* out = Row(t, by + k) + bx;
-        int w0 = w0Row + bias0, w1 = w1Row + bias1, w2 = w2Row + bias2;
+        int64_t w0 = w0Row + bias0, w1 = w1Row + bias1, w2 = w2Row + bias2;
         for (int i = 0; i < bw; ++i) {
             if ((w0 | w1 | w2) >= 0) out[i] = BlendArgbPixel(out[i], color);
             w0 += d2d1y;

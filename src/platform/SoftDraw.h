@@ -71,10 +71,13 @@ void SoftCopyKeyed(const TPixelTarget& target, const uint32_t* argb, int w, int 
 
 // SDL_SW_FillTriangle with SDL_BLENDMODE_BLEND and one colour: the corners
 // in SDL's fixed point (whole pixels times 2), the triangle drawn into a
-// clear scratch surface and that blended onto the target.
+// clear scratch surface and that blended onto the target. Corners may lie
+// anywhere within kMaxFixed of the origin either way, however far off the
+// target: the edge functions are worked out wide enough for any of them.
 struct TFixedPoint {
     int x = 0, y = 0;
 };
+constexpr int kMaxFixed = 1 << 29;
 void SoftFillTriangle(const TPixelTarget& target, TFixedPoint d0, TFixedPoint d1, TFixedPoint d2, uint8_t r,
                       uint8_t g, uint8_t b, uint8_t a);
 

@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -29,13 +27,8 @@ constexpr int64_t kMaxSeconds = 20 * 60;
 // be 920 MB, and a file of near-silent packets reaches that from a few
 // hundred kilobytes.
 constexpr size_t kMaxSamples = size_t(kMaxSeconds) * 48000 * 2;
-// Largest up-front reservation, so a lying length field cannot make us
-// allocate much before any sound has actually been decoded.
-constexpr size_t kMaxReserveSamples = 8u * 1024u * 1024u;
-// Music at least this long is decoded in two halves at once, one on a
-// thread of its own: the game waits for the whole piece before its first
-// frame, and on a machine with two cores that halves the wait.
-constexpr int64_t kSplitSeconds = 4;
+// ov_read gives at most one packet's output a call; this is more than any.
+constexpr size_t kReadFrames = 8192;
 
 // The bytes vorbisfile reads through the callbacks below.
 struct TMemoryStream {
@@ -70,24 +63,6 @@ long TellMemory(void* source) { return long(static_cast<TMemoryStream*>(source)-
 
 const ov_callbacks kMemoryCallbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
 
-// Appends bytes of ov_read's output (16-bit little-endian samples).
-void AppendSamples(std::vector<int16_t>& samples, const char* buffer, size_t bytes) {
-    const size_t count = bytes / 2, at = samples.size();
-    samples.resize(at + count);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(samples.data() + at, buffer, count * 2);
-    } else {
-        const auto* b = reinterpret_cast<const uint8_t*>(buffer);
-        for (size_t i = 0; i < count; ++i) samples[at + i] = int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8)));
-    }
-}
-
-// Frees vorbisfile's state however DecodeStream returns.
-struct TVorbisFileGuard {
-    OggVorbis_File* file;
-    ~TVorbisFileGuard() { ov_clear(file); }
-};
-
 // The sound a stream's first packet starts, by its magic bytes.
 std::string CodecOf(const ogg_page& page) {
     const auto* body = reinterpret_cast<const char*>(page.body);
@@ -103,14 +78,92 @@ std::string CodecOf(const ogg_page& page) {
     return "";
 }
 
-// Looks at the first page of every logical stream (the pages libogg accepts,
-// checksums and all). Each link of a chained file starts with one or more
-// such pages; a link in which none is Vorbis is sound in another format,
-// which vorbisfile would call not Vorbis at the start of the file and skip or
-// misread later on. False with the error naming the format.
-bool CheckEveryLinkIsVorbis(const uint8_t* data, size_t size, std::string& error) {
+// What a look at every page of the file finds, before vorbisfile opens it.
+struct TPageScan {
+    std::string codecError; // a link with no Vorbis stream: the format it holds instead
+    // The frames a one-pass decode can give at most: for the Vorbis stream
+    // vorbisfile plays in each link, a quarter of the two block sizes around
+    // each join of two packets, as the decoder makes them, before the
+    // granule positions trim the start and end of the link.
+    uint64_t frames = 0;
+    // How much those trims can take off a link made by an ordinary encoder:
+    // a long block's worth, for each link.
+    uint64_t trimmable = 0;
+};
+
+// Follows the Vorbis stream of one link through its pages: its three
+// headers (for the block sizes), then the block size of every packet.
+class TBlockCounter {
+public:
+    TBlockCounter() {
+        ogg_stream_init(&stream_, 0);
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&comment_);
+    }
+    ~TBlockCounter() {
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+        ogg_stream_clear(&stream_);
+    }
+    TBlockCounter(const TBlockCounter&) = delete;
+    TBlockCounter& operator=(const TBlockCounter&) = delete;
+
+    // Starts on the stream whose first page this is.
+    void Follow(ogg_page& page) {
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&comment_);
+        ogg_stream_reset_serialno(&stream_, ogg_page_serialno(&page));
+        following_ = true;
+        headers_ = 0;
+        lastBlock_ = -1;
+    }
+    void Stop() { following_ = false; }
+
+    // Takes a page if it is the followed stream's; adds to scan.
+    void Take(ogg_page& page, TPageScan& scan) {
+        if (!following_ || ogg_page_serialno(&page) != stream_.serialno) return;
+        if (ogg_stream_pagein(&stream_, &page) != 0) return;
+        ogg_packet packet;
+        for (int got; (got = ogg_stream_packetout(&stream_, &packet)) != 0;) {
+            if (got < 0) continue; // a hole: the packets either side still count
+            if (headers_ < 3) {
+                // Headers vorbisfile could not read either: it plays nothing of this link.
+                if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) {
+                    following_ = false;
+                    return;
+                }
+                if (++headers_ == 3) scan.trimmable += uint64_t(std::max(vorbis_info_blocksize(&info_, 1), 0));
+                continue;
+            }
+            const long block = vorbis_packet_blocksize(&info_, &packet);
+            if (block <= 0) continue; // not a sound packet: the decoder skips it
+            if (lastBlock_ > 0) scan.frames += uint64_t(lastBlock_ + block) >> 2;
+            lastBlock_ = block;
+        }
+    }
+
+private:
+    ogg_stream_state stream_;
+    vorbis_info info_;
+    vorbis_comment comment_;
+    bool following_ = false;
+    int headers_ = 0;
+    long lastBlock_ = -1;
+};
+
+// Looks at every page libogg accepts (checksums and all). Each link of a
+// chained file starts with the first pages of one or more logical streams;
+// a link in which none is Vorbis is sound in another format, which
+// vorbisfile would call not Vorbis at the start of the file and skip or
+// misread later on. In each link, the first Vorbis stream is the one
+// vorbisfile plays, and its packets are counted.
+TPageScan ScanPages(const uint8_t* data, size_t size) {
+    TPageScan scan;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
+    TBlockCounter counter;
     bool inLink = false, linkHasVorbis = false;
     std::string firstCodec;
     bool ok = true;
@@ -135,24 +188,30 @@ bool CheckEveryLinkIsVorbis(const uint8_t* data, size_t size, std::string& error
             fed += n;
             continue;
         }
-        if (!ogg_page_bos(&page)) {
+        if (ogg_page_bos(&page)) {
+            if (!inLink) {
+                inLink = true;
+                linkHasVorbis = false;
+                firstCodec = CodecOf(page);
+                counter.Stop();
+            }
+            if (CodecOf(page) == "Vorbis" && !linkHasVorbis) {
+                linkHasVorbis = true;
+                counter.Follow(page);
+            }
+        } else {
             endLink();
-            continue;
         }
-        if (!inLink) {
-            inLink = true;
-            linkHasVorbis = false;
-            firstCodec = CodecOf(page);
-        }
-        if (CodecOf(page) == "Vorbis") linkHasVorbis = true;
+        counter.Take(page, scan);
     }
     endLink();
     ogg_sync_clear(&sync);
-    if (ok) return true;
-    error = (firstCodec.empty() ? std::string("an Ogg file without Vorbis sound")
-                                : firstCodec + (firstCodec == "Theora" ? " video" : " sound") + " in an Ogg file") +
-            ": a format the game does not play (it plays Ogg Vorbis)";
-    return false;
+    if (!ok)
+        scan.codecError = (firstCodec.empty() ? std::string("an Ogg file without Vorbis sound")
+                                              : firstCodec + (firstCodec == "Theora" ? " video" : " sound") +
+                                                    " in an Ogg file") +
+                          ": a format the game does not play (it plays Ogg Vorbis)";
+    return scan;
 }
 
 // Checks every chained stream in the file against the first one: the game
@@ -186,154 +245,156 @@ bool CheckFormat(OggVorbis_File& file, int& rate, int& channels, std::string& er
     return true;
 }
 
-// Decodes frames [first, last) of a one-link stream held in memory, on a
-// vorbisfile handle of its own, into samples. Seeking in vorbisfile is exact
-// to the sample, so two ranges put together give what one pass gives. False
-// on anything out of the ordinary (a hole, an error, a stream that ends
-// early or, for the last range, runs on): the caller then decodes the whole
-// stream in one pass, which knows how to treat each of those.
-bool DecodeRange(const uint8_t* data, size_t size, int64_t first, int64_t last, bool toEnd, int channels,
-                 std::vector<int16_t>& samples) {
-    TMemoryStream stream;
-    stream.data = data;
-    stream.size = size;
-    OggVorbis_File file;
-    if (ov_open_callbacks(&stream, &file, nullptr, 0, kMemoryCallbacks) != 0) return false;
-    TVorbisFileGuard guard{&file};
-    if (first > 0 && ov_pcm_seek(&file, first) != 0) return false;
-    const size_t want = size_t(last - first) * size_t(channels);
-    samples.reserve(std::min(want, kMaxReserveSamples));
-    char buffer[16384];
-    int link = 0;
-    while (samples.size() < want) {
-        const long got = ov_read(&file, buffer, int(sizeof buffer), 0, 2, 1, &link);
-        if (got <= 0 || link != 0) return false;
-        AppendSamples(samples, buffer, std::min(size_t(got), (want - samples.size()) * 2));
-    }
-    return !toEnd || ov_read(&file, buffer, int(sizeof buffer), 0, 2, 1, &link) == 0;
-}
-
-// Decodes a long one-link stream in two halves at once. False (and nothing
-// in pcm) when that could not be done; the stream is then decoded in one
-// pass.
-bool DecodeInHalves(const uint8_t* data, size_t size, int64_t total, TPcm& pcm) {
-    const int64_t half = total / 2;
-    std::vector<int16_t> first, second;
-    bool firstDone = false, secondDone = false;
-    try {
-        std::thread other([&] {
-            try {
-                secondDone = DecodeRange(data, size, half, total, true, pcm.channels, second);
-            } catch (const std::bad_alloc&) {
-                secondDone = false;
-            }
-        });
-        try {
-            firstDone = DecodeRange(data, size, 0, half, false, pcm.channels, first);
-        } catch (const std::bad_alloc&) {
-            firstDone = false;
-        }
-        other.join();
-    } catch (const std::system_error&) {
-        return false; // no thread to be had
-    }
-    if (!firstDone || !secondDone) return false;
-    first.insert(first.end(), second.begin(), second.end());
-    pcm.samples = std::move(first);
-    return true;
-}
-
-// Decodes an opened file into out.
-bool DecodeStream(OggVorbis_File& file, const uint8_t* data, size_t inputBytes, TPcm& out, std::string& error) {
-    int rate = 0, channels = 0;
-    if (!CheckFormat(file, rate, channels, error)) return false;
-    const int64_t maxFrames = kMaxSeconds * rate;
-    const ogg_int64_t total = ov_pcm_total(&file, -1); // negative when unknown
-    if (total > maxFrames || (total > 0 && uint64_t(total) * uint64_t(channels) > kMaxSamples)) {
-        error = "music too long";
-        return false;
-    }
-    TPcm pcm;
-    pcm.rate = rate;
-    pcm.channels = channels;
-    // One processor (or a browser's page, which has no threads) would only
-    // take the halves in turn.
-    if (total >= kSplitSeconds * rate && ov_seekable(&file) && ov_streams(&file) == 1 &&
-        std::thread::hardware_concurrency() > 1 && DecodeInHalves(data, inputBytes, total, pcm)) {
-        out = std::move(pcm);
-        return true;
-    }
-    if (total > 0) {
-        const size_t want = size_t(total) * size_t(channels);
-        pcm.samples.reserve(want < kMaxReserveSamples ? want : kMaxReserveSamples);
-    }
-    // Each hole costs vorbisfile at least one page of input, so more holes
-    // than input bytes means it is going round in circles.
-    size_t holes = 0;
-    int currentLink = -1;
-    char buffer[16384];
-    for (;;) {
-        int link = 0;
-        const long got = ov_read(&file, buffer, int(sizeof buffer), 0, 2, 1, &link);
-        if (got == 0) break;
-        if (got == OV_HOLE) {
-            if (++holes > inputBytes) {
-                error = "corrupt Ogg Vorbis data";
-                return false;
-            }
-            continue;
-        }
-        if (got < 0) {
-            error = "corrupt Ogg Vorbis data";
-            return false;
-        }
-        if (link != currentLink) {
-            // Only reachable unchecked when the file could not be scanned up front.
-            const vorbis_info* info = ov_info(&file, link);
-            if (info == nullptr || info->rate != rate || info->channels != channels) {
-                error = "streams in file differ in format";
-                return false;
-            }
-            currentLink = link;
-        }
-        const size_t count = size_t(got) / 2;
-        if (int64_t((pcm.samples.size() + count) / size_t(channels)) > maxFrames ||
-            pcm.samples.size() + count > kMaxSamples) {
-            error = "music too long";
-            return false;
-        }
-        AppendSamples(pcm.samples, buffer, size_t(got));
-    }
-    if (pcm.samples.empty()) {
-        error = "no sound in file";
-        return false;
-    }
-    out = std::move(pcm);
-    return true;
-}
-
 } // namespace
 
-bool DecodeOgg(const uint8_t* data, size_t size, TPcm& out, std::string& error) {
-    out = TPcm();
-    if (data == nullptr || size == 0) {
+// vorbisfile's state, reading the file's bytes held here.
+struct TMusicDecoder::TState {
+    std::vector<uint8_t> bytes;
+    TMemoryStream stream;
+    OggVorbis_File file{};
+    bool fileOpen = false;
+    int link = -1;    // the link being decoded
+    size_t holes = 0; // ov_read's reports of lost data so far
+    ~TState() {
+        if (fileOpen) ov_clear(&file);
+    }
+};
+
+TMusicDecoder::TMusicDecoder() = default;
+TMusicDecoder::~TMusicDecoder() = default;
+
+bool TMusicDecoder::Open(std::vector<uint8_t> bytes, std::string& error) {
+    if (state_ || samples_) {
+        error = "music already open";
+        return false;
+    }
+    if (bytes.empty()) {
         error = "empty file";
         return false;
     }
-    if (!CheckEveryLinkIsVorbis(data, size, error)) return false;
-    TMemoryStream stream;
-    stream.data = data;
-    stream.size = size;
-    OggVorbis_File file;
-    const int opened = ov_open_callbacks(&stream, &file, nullptr, 0, kMemoryCallbacks);
-    if (opened != 0) {
-        // vorbisfile has already cleaned up after a failed open.
-        error = opened == OV_ENOTVORBIS ? "not an Ogg Vorbis file" : "corrupt Ogg Vorbis data";
+    try {
+        const TPageScan scan = ScanPages(bytes.data(), bytes.size());
+        if (!scan.codecError.empty()) {
+            error = scan.codecError;
+            return false;
+        }
+        auto state = std::make_unique<TState>();
+        state->bytes = std::move(bytes);
+        state->stream.data = state->bytes.data();
+        state->stream.size = state->bytes.size();
+        const int opened = ov_open_callbacks(&state->stream, &state->file, nullptr, 0, kMemoryCallbacks);
+        if (opened != 0) {
+            // vorbisfile has already cleaned up after a failed open.
+            error = opened == OV_ENOTVORBIS ? "not an Ogg Vorbis file" : "corrupt Ogg Vorbis data";
+            return false;
+        }
+        state->fileOpen = true;
+        int rate = 0, channels = 0;
+        if (!CheckFormat(state->file, rate, channels, error)) return false;
+        // The length the stream's granule positions give, and the one its
+        // packets add up to: either over the limits refuses the file, so
+        // that a file lying about its length is refused before it plays too.
+        const uint64_t maxFrames = uint64_t(kMaxSeconds) * uint64_t(rate);
+        const uint64_t limit = std::min<uint64_t>(maxFrames, kMaxSamples / size_t(channels));
+        const ogg_int64_t total = ov_pcm_total(&state->file, -1); // negative when unknown
+        if ((total > 0 && uint64_t(total) > limit) || scan.frames > limit + scan.trimmable) {
+            error = "music too long";
+            return false;
+        }
+        if (scan.frames == 0) {
+            error = "no sound in file";
+            return false;
+        }
+        // The buffer for the whole piece, set aside and not touched: memory
+        // is taken page by page as the decode fills it, never copied.
+        const size_t capacity = size_t(std::min(scan.frames, limit));
+        samples_.reset(new (std::nothrow) int16_t[capacity * size_t(channels)]);
+        if (!samples_) {
+            error = "not enough memory for the music";
+            return false;
+        }
+        capacity_ = capacity;
+        rate_ = rate;
+        channels_ = channels;
+        state_ = std::move(state);
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for the music";
+        samples_.reset();
         return false;
     }
-    TVorbisFileGuard guard{&file};
+}
+
+bool TMusicDecoder::OpenFile(const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, kMaxFileBytes, bytes, error)) return false;
+    return Open(std::move(bytes), error);
+}
+
+bool TMusicDecoder::DecodeSome(size_t frames) {
+    if (!state_) return false;
+    TState& s = *state_;
+    const size_t frameBytes = size_t(channels_) * 2;
+    size_t at = decoded_.load(std::memory_order_relaxed);
+    const size_t until = std::min(capacity_, at + std::max<size_t>(frames, 1));
+    while (at < until) {
+        // Straight into the buffer, past the part anyone else reads.
+        char* into = reinterpret_cast<char*>(samples_.get() + at * size_t(channels_));
+        const size_t want = std::min(until - at, kReadFrames) * frameBytes;
+        int link = 0;
+        const long got = ov_read(&s.file, into, int(want), std::endian::native == std::endian::big, 2, 1, &link);
+        if (got == OV_HOLE) {
+            // Each hole costs vorbisfile at least one page of input, so more
+            // holes than input bytes means it is going round in circles.
+            if (++s.holes > s.bytes.size()) break;
+            continue;
+        }
+        if (got <= 0) break; // the end, or data past repair: the piece ends here
+        if (link != s.link) {
+            // Only reachable unchecked when the file could not be scanned up front.
+            const vorbis_info* info = ov_info(&s.file, link);
+            if (info == nullptr || info->rate != rate_ || info->channels != channels_) break;
+            s.link = link;
+        }
+        at += size_t(got) / frameBytes;
+        decoded_.store(at, std::memory_order_release);
+    }
+    if (at < until) {
+        Finish(at); // stopped short of what was asked: nothing more will come
+        return false;
+    }
+    if (at == capacity_) {
+        Finish(at);
+        return false;
+    }
+    return true;
+}
+
+// The piece is whole: vorbisfile's state and the file's bytes go.
+void TMusicDecoder::Finish(size_t frames) {
+    state_.reset();
+    decoded_.store(frames, std::memory_order_release);
+    done_.store(true, std::memory_order_release);
+}
+
+bool DecodeOgg(const uint8_t* data, size_t size, TPcm& out, std::string& error) {
+    out = TPcm();
     try {
-        return DecodeStream(file, data, size, out, error);
+        TMusicDecoder decoder;
+        if (!decoder.Open(std::vector<uint8_t>(data, data + (data ? size : 0)), error)) return false;
+        while (decoder.DecodeSome(size_t(1) << 20)) {
+        }
+        const size_t frames = decoder.DecodedFrames();
+        if (frames == 0) {
+            error = "no sound in file";
+            return false;
+        }
+        TPcm pcm;
+        pcm.rate = decoder.Rate();
+        pcm.channels = decoder.Channels();
+        pcm.samples.assign(decoder.Samples(), decoder.Samples() + frames * size_t(decoder.Channels()));
+        out = std::move(pcm);
+        return true;
     } catch (const std::bad_alloc&) {
         error = "not enough memory for the music";
         out = TPcm();

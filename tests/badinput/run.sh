@@ -215,6 +215,8 @@ expect_refusal() {
         fail "stderr is '$got', want the one line '$want'"
     elif [ -n "${X_DISPLAY:-}" ] && zep_window; then
         fail "a ZEP window is still there after the game ended"
+    elif [ -n "${FRAME_LOG:-}" ] && grep -q '^present$' "$FRAME_LOG" 2>/dev/null; then
+        fail "a frame was shown before the refusal"
     else
         ok
     fi
@@ -342,17 +344,43 @@ group_images() {
 
 group_music() {
     start_x
-    for how in missing empty headers-cut text image folder fifo unreadable truncated; do
+    # With the start-order library (tests/realwindow/start-order.c), a
+    # refused file must also have stopped the game before its first frame:
+    # the library notes every first present. With the music tool, the files
+    # of other formats and lengths are made too.
+    set -- DISPLAY="$X_DISPLAY" SDL_AUDIODRIVER=dummy
+    FRAME_LOG=""
+    if [ -n "${ZEP_START_ORDER_LIB:-}" ]; then
+        FRAME_LOG="$WORK/order.log"
+        set -- "$@" LD_PRELOAD="$ZEP_START_ORDER_LIB" ZEP_START_ORDER_LOG="$FRAME_LOG" \
+            ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0
+    fi
+    for how in missing empty headers-cut text image folder fifo unreadable truncated \
+        opus-later three-channel claims-long long-liar; do
         CASE="main.ogg $how"
         fresh_game
+        [ -z "$FRAME_LOG" ] || rm -f "$FRAME_LOG"
+        case $how in
+        opus-later | three-channel | claims-long | long-liar)
+            if [ -z "${ZEP_MUSIC_TOOL:-}" ]; then
+                skip "no music tool to make the file (ZEP_MUSIC_TOOL)"
+                continue
+            fi
+            "$ZEP_MUSIC_TOOL" write "$how" "$GAME/main.ogg" || {
+                fail "the music tool could not write the file"
+                continue
+            }
+            ;;
+        esac
         case $how in
         truncated)
             # Every whole page up to the cut still decodes: the game plays
             # the part that is there, and loops it.
             spoil main.ogg truncated
-            expect_running ""
+            expect_running "" "$@"
             continue
             ;;
+        opus-later | three-channel | claims-long | long-liar) ;;
         image) cp "$GAME/Images/tile.png" "$GAME/main.ogg" ;;
         unreadable)
             if [ "$(id -u)" -eq 0 ]; then
@@ -370,9 +398,13 @@ group_music() {
         folder) problem="is a folder" ;;
         fifo) problem="not a regular file" ;;
         unreadable) problem="cannot open: Permission denied" ;;
+        opus-later) problem="Opus sound in an Ogg file: a format the game does not play (it plays Ogg Vorbis)" ;;
+        three-channel) problem="3-channel sound: a format the game does not play (it plays mono or stereo)" ;;
+        claims-long | long-liar) problem="music too long" ;;
         esac
-        expect_refusal "zep: main.ogg: $problem"
+        expect_refusal "zep: main.ogg: $problem" "$@"
     done
+    FRAME_LOG=""
 }
 
 # highscore.ini in every broken shape: the game starts with zeros and runs.

@@ -170,6 +170,43 @@ std::vector<uint8_t> OggOfPackets(const std::vector<std::vector<uint8_t>>& packe
     return out;
 }
 
+// Calls visit(page) for each whole page of ogg, the page's parts pointing
+// into ogg itself, until visit returns false.
+template <typename TVisit>
+void ForEachOggPage(std::vector<uint8_t>& ogg, TVisit visit) {
+    size_t at = 0;
+    while (at + 27 <= ogg.size()) {
+        const size_t segments = ogg[at + 26];
+        if (at + 27 + segments > ogg.size()) return;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += ogg[at + 27 + i];
+        const size_t headerLength = 27 + segments;
+        if (at + headerLength + body > ogg.size()) return;
+        ogg_page page{};
+        page.header = ogg.data() + at;
+        page.header_len = long(headerLength);
+        page.body = ogg.data() + at + headerLength;
+        page.body_len = long(body);
+        if (!visit(page)) return;
+        at += headerLength + body;
+    }
+}
+
+size_t ShiftOggGranules(std::vector<uint8_t>& ogg, ogg_int64_t delta, bool firstSoundPageOnly) {
+    size_t changed = 0;
+    ForEachOggPage(ogg, [&](ogg_page& page) {
+        // Header pages carry granule 0, pages that end no packet -1.
+        const ogg_int64_t granule = ogg_page_granulepos(&page);
+        if (granule <= 0) return true;
+        const uint64_t shifted = uint64_t(granule + delta);
+        for (int k = 0; k < 8; ++k) page.header[6 + k] = uint8_t(shifted >> (8 * k));
+        ogg_page_checksum_set(&page);
+        ++changed;
+        return !firstSoundPageOnly;
+    });
+    return changed;
+}
+
 bool DamageOggPacket(std::vector<uint8_t>& ogg, size_t page, size_t offset, uint8_t value) {
     size_t at = 0;
     for (size_t k = 0;; ++k) {

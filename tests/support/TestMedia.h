@@ -61,3 +61,12 @@ std::vector<uint8_t> OggOfPackets(const std::vector<std::vector<uint8_t>>& packe
 // as a sound page with a damaged packet. False when there is no such page
 // or byte.
 bool DamageOggPacket(std::vector<uint8_t>& ogg, size_t page, size_t offset, uint8_t value);
+
+// Adds delta to the granule position (the stream's sample count up to the
+// page's end) of the sound pages of ogg: the first one only, or every one,
+// each page's checksum made anew. How a stream that starts with trimmed
+// samples is made (the first sound page's granule smaller than the samples
+// its packets give: negative delta), or one that starts at an offset (a
+// stream cut out of a longer one: positive delta on every page). Returns
+// the number of pages changed.
+size_t ShiftOggGranules(std::vector<uint8_t>& ogg, ogg_int64_t delta, bool firstSoundPageOnly);

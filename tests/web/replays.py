@@ -4,17 +4,17 @@
 node (the browser build's zep-headless): traces, final states, best-score
 files and shots must be the same, byte for byte.
 
-    /usr/bin/python3 tests/web/replays.py BUILD BUILD_WEB [GAMES FRAMES]
+    /usr/bin/python3 tests/web/replays.py BUILD BUILD_WEB [SETS]
 
-Replays every scripted case of tests/runner/cases, then GAMES long random
-games of FRAMES frames each (default 3 of 8000): random seeds, modes, steering,
-H, Escape and focus changes, as a restless player would, from a folder whose
-best scores are low enough to be beaten. Prints the frames compared."""
+Replays every scripted case of tests/runner/cases, then SETS sets (default
+4, or $ZEP_REPLAY_SETS) of 8 long games over all four board sizes, won and
+lost, made by the native build's zep-make-games (tests/windows/MakeGames.cpp,
+which the Windows replay uses too), with a shot of every result card and of
+every 1000th frame. Prints the frames compared."""
 
 import concurrent.futures
 import filecmp
 import os
-import random
 import re
 import shutil
 import subprocess
@@ -23,45 +23,6 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, '..', 'runner', 'cases')
-
-# The menu's lines, in the game's pixels; EXIT (y 540 to 604) is never pressed.
-MODE_Y = (20, 84, 148, 212)
-START_Y = 510
-
-
-def random_game(rng, frames):
-    """An input script of a restless player: games started in random modes,
-    keys pressed and held for random times, now and then Escape or a focus change."""
-    events = []
-    frame = 0
-    while frame < frames - 40:
-        # Pick a mode and START GAME (harmless during play: the menu is not there).
-        events.append((frame, f'move {rng.randrange(10, 300)} {rng.choice(MODE_Y)}'))
-        events.append((frame, 'press'))
-        events.append((frame + 1, f'move {rng.randrange(10, 300)} {START_Y}'))
-        events.append((frame + 2, 'release'))
-        frame += 3
-        game_end = frame + rng.randrange(100, 600)
-        held = set()
-        while frame < min(game_end, frames - 40):
-            frame += rng.randrange(1, 40)
-            roll = rng.random()
-            if roll < 0.8:
-                key = rng.choice('WASDH')
-                events.append((frame, f'{"up" if key in held else "down"} {key}'))
-                held ^= {key}
-            elif roll < 0.9:
-                events.append((frame, 'blur'))
-                events.append((frame + rng.randrange(1, 30), 'focus'))
-                held.clear()
-            elif roll < 0.93:
-                events.append((frame, 'down ESC'))
-                events.append((frame + rng.randrange(1, 5), 'up ESC'))
-        for key in sorted(held):
-            events.append((frame + 1, f'up {key}'))
-        frame += 2
-    events.sort(key=lambda e: e[0])
-    return ''.join(f'{f} {what}\n' for f, what in events if f < frames)
 
 
 def case_arguments(case_file):
@@ -74,7 +35,8 @@ def case_arguments(case_file):
 
 
 def replay(runner, build, work, script_file, args, shots, scores):
-    """Runs one runner in a fresh copy of the game folder; returns its output folder."""
+    """Runs one runner in a fresh copy of the game folder, from its output
+    folder (where shots named without a folder go); returns that folder."""
     game = os.path.join(work, 'game')
     out = os.path.join(work, 'out')
     os.makedirs(out)
@@ -87,7 +49,7 @@ def replay(runner, build, work, script_file, args, shots, scores):
                '--state', os.path.join(out, 'state.json')] + args
     for k, frame in enumerate(shots):
         command += ['--shot', f'{frame}:{os.path.join(out, f"shot{k}.png")}']
-    result = subprocess.run(command, capture_output=True)
+    result = subprocess.run(command, capture_output=True, cwd=out)
     with open(os.path.join(out, 'status'), 'w') as f:
         f.write(f'{result.returncode}\n{result.stdout.decode()}{result.stderr.decode()}')
     if os.path.exists(os.path.join(game, 'highscore.ini')):
@@ -119,36 +81,44 @@ def compare(name, build, build_web, script_file, args, shots, scores, pool):
 
 
 def main():
-    if len(sys.argv) not in (3, 5):
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     build, build_web = (os.path.abspath(p) for p in sys.argv[1:3])
-    games, frames = (int(v) for v in sys.argv[3:5]) if len(sys.argv) == 5 else (3, 8000)
+    sets = int(sys.argv[3]) if len(sys.argv) == 4 else int(os.environ.get('ZEP_REPLAY_SETS', '4'))
+    maker = os.path.join(build, 'tests', 'zep-make-games')
+    if not os.access(maker, os.X_OK):
+        sys.exit(f'replays: {maker} is missing (make build makes it)')
     work = tempfile.mkdtemp(prefix='zep-replays-')
-    case_frames = random_frames = 0
+    case_frames = game_frames = shots = 0
     try:
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
             for case_file in sorted(os.listdir(CASES)):
                 if not case_file.endswith('.in'):
                     continue
-                args, shots, scores = case_arguments(os.path.join(CASES, case_file))
-                n = compare(case_file, build, build_web, os.path.join(CASES, case_file), args, shots, scores, pool)
+                args, case_shots, scores = case_arguments(os.path.join(CASES, case_file))
+                n = compare(case_file, build, build_web, os.path.join(CASES, case_file), args, case_shots, scores,
+                            pool)
                 print(f'replays: case {case_file}: {n} frames identical')
                 case_frames += n
-            rng = random.Random(20260101)
-            for k in range(games):
-                seed = rng.randrange(2 ** 32)
-                script = os.path.join(work, f'random{k}.in')
-                with open(script, 'w') as f:
-                    f.write(random_game(rng, frames))
-                shots = list(range(frames // 6, frames, frames // 6))
-                n = compare(f'random game {k}', build, build_web, script,
-                            ['--seed', str(seed), '--frames', str(frames)], shots, [20, 40, 60, 80], pool)
-                print(f'replays: random game {k} (seed {seed}): {n} frames identical, {len(shots)} shots')
-                random_frames += n
+                shots += len(case_shots)
+            game = os.path.join(work, 'maker')
+            shutil.copytree(os.path.join(build, 'Images'), os.path.join(game, 'Images'))
+            shutil.copy(os.path.join(build, 'main.ogg'), game)
+            for seed in range(1, sets + 1):
+                if os.path.exists(os.path.join(game, 'highscore.ini')):
+                    os.remove(os.path.join(game, 'highscore.ini'))
+                made = subprocess.run([maker, game, work, str(seed), '8'], check=True, capture_output=True, text=True)
+                with open(os.path.join(work, f'games-{seed}.args')) as f:
+                    args = f.read().split()
+                n = compare(f'games-{seed}', build, build_web, os.path.join(work, f'games-{seed}.in'), args, [],
+                            None, pool)
+                print(f'replays: {made.stdout.strip()}; identical')
+                game_frames += n
+                shots += sum(1 for a in args if a == '--shot')
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f'replays: {case_frames + random_frames} frames compared byte for byte between the native runner and '
-          f'node ({case_frames} in the runner\'s cases, {random_frames} in {games} random games)')
+    print(f'replays: {case_frames + game_frames} frames compared byte for byte between the native runner and '
+          f'node ({case_frames} in the runner\'s cases, {game_frames} in {sets * 8} long games), {shots} shots')
 
 
 if __name__ == '__main__':

@@ -425,18 +425,6 @@ TReplaceOutcome ReplaceFileInTurn(const std::string& path,
     return TReplaceOutcome::Replaced;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-    // Another save of the folder takes milliseconds; five seconds of it
-    // means something is stuck.
-    const auto sameBytes = [&bytes](std::string& out, std::string&) {
-        out = bytes;
-        return true;
-    };
-    const TReplaceOutcome outcome = ReplaceFileInTurn(path, sameBytes, 5000, error);
-    if (outcome == TReplaceOutcome::Busy) error = "another save of this file is still going on";
-    return outcome == TReplaceOutcome::Replaced;
-}
-
 void HoldTerminationSignals() {
     if (gHolding) return;
     gHolding = true;

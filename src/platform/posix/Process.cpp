@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,4 +48,8 @@ bool ChangeFolder(const std::string& folder, std::string& error) {
     if (chdir(folder.c_str()) == 0) return true;
     error = std::strerror(errno);
     return false;
+}
+
+void ReportStartUpError(const std::string& message) {
+    std::fprintf(stderr, "zep: %s\n", message.c_str());
 }

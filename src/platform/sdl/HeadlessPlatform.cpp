@@ -83,9 +83,10 @@ uint32_t THeadlessPlatform::PixelAt(int x, int y) const {
 }
 
 bool THeadlessPlatform::StartMusic(const std::string& path, std::string& error) {
-    // Decoded like the real game's, so a bad file fails the same way; no device plays it.
-    TPcm pcm;
-    return LoadOggFile(path, pcm, error);
+    // Checked like the real game's, so a bad file fails the same way; no
+    // device plays it, so nothing of it is decoded.
+    TMusicDecoder music;
+    return music.OpenFile(path, error);
 }
 
 bool THeadlessPlatform::WriteFramePng(const std::string& path, std::string& error) const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
 #include "platform/Font.h"
 #include "platform/ImageFile.h"
@@ -307,14 +308,17 @@ void TSdlCanvas::FillEllipse(const TDrawState& state, double x, double y, double
     if (state.alpha <= 0) return;
     w *= state.scaleX;
     h *= state.scaleY;
-    // A polygon of max(trunc(w/2 + h/2), 12) vertices, rounded down to a multiple of 4.
-    int n = std::max(int(w / 2 + h / 2), 12);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return; // nowhere
+    // A polygon of max(trunc(w/2 + h/2), 12) vertices, rounded down to a
+    // multiple of 4, and at most 4096 (an ellipse 8192 pixels across then
+    // has sides of six pixels, none of them on the window).
+    int n = int(std::clamp(w / 2 + h / 2, 12.0, 4096.0));
     n -= n % 4;
     if (n != polygon_) {
         cosines_.resize(size_t(n));
         sines_.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            const double angle = 2.0 * M_PI * i / n;
+            const double angle = 2.0 * std::numbers::pi * i / n;
             cosines_[size_t(i)] = std::cos(angle);
             sines_[size_t(i)] = std::sin(angle);
         }
@@ -322,12 +326,20 @@ void TSdlCanvas::FillEllipse(const TDrawState& state, double x, double y, double
     }
     const TColorBytes c = ColorBytes(state);
     const SDL_Color color{c.r, c.g, c.b, c.a};
-    const float cx = float(x + w / 2), cy = float(y + h / 2);
+    // The centre as a float, as SDL takes it; the corners from there, those
+    // further off than the fixed point below takes (a quarter of a billion
+    // pixels) brought in to its edge.
+    auto asFloat = [](double v) { return std::fabs(v) < 1e30 ? double(float(v)) : v; };
+    auto at = [](double v) {
+        constexpr double kLimit = kMaxFixed / 2;
+        return float(std::clamp(v, -kLimit, kLimit));
+    };
+    const double cx = asFloat(x + w / 2), cy = asFloat(y + h / 2);
     vertices_.clear();
     indices_.clear();
-    vertices_.push_back(SDL_Vertex{{cx, cy}, color, {0, 0}});
+    vertices_.push_back(SDL_Vertex{{at(cx), at(cy)}, color, {0, 0}});
     for (int i = 0; i < n; ++i) {
-        vertices_.push_back(SDL_Vertex{{float(cx + w / 2 * cosines_[size_t(i)]), float(cy + h / 2 * sines_[size_t(i)])},
+        vertices_.push_back(SDL_Vertex{{at(cx + w / 2 * cosines_[size_t(i)]), at(cy + h / 2 * sines_[size_t(i)])},
                                        color, {0, 0}});
         indices_.insert(indices_.end(), {0, 1 + i, 1 + (i + 1) % n});
     }

@@ -19,13 +19,9 @@ TSdlPlatform::TSdlPlatform() {
     // so the game can still be stopped from a terminal or a session manager.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A desktop window or nothing: without a desktop SDL would fall back to
-    // drawing on the bare console or into an invisible surface, and the game
-    // would run where nobody can see or stop it. SDL_VIDEODRIVER still wins.
-    // (Wayland is only tried where a compositor is announced, so that its
-    // library prints nothing on a machine without one.)
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11",
-                            SDL_HINT_DEFAULT);
+    // A desktop window or nothing (Machine.h); SDL_VIDEODRIVER still wins.
+    const std::string drivers = DesktopVideoDrivers();
+    if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
 }
 
 TSdlPlatform::~TSdlPlatform() { Close(); }
@@ -73,12 +69,7 @@ static SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        const char* display = std::getenv("DISPLAY");
-        if (!display && !std::getenv("WAYLAND_DISPLAY"))
-            error = "no display to show it on (DISPLAY is not set)";
-        else if (display)
-            error = std::string("display ") + display + " cannot be reached (" + error + ")";
+        error = NoWindowReason(SDL_GetError());
         return false;
     }
     videoUp_ = true;
@@ -121,11 +112,17 @@ bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
 }
 
 void TSdlPlatform::Close() {
-    if (decoder_.joinable()) decoder_.join();
+    // The sound first (its callback reads the music), then the decoding thread.
     if (audio_) {
         SDL_CloseAudioDevice(audio_);
         audio_ = 0;
     }
+    stopDecoding_.store(true, std::memory_order_relaxed);
+    if (decoder_.joinable()) decoder_.join();
+    stopDecoding_.store(false, std::memory_order_relaxed);
+    music_.reset();
+    musicPath_.clear();
+    musicWanted_ = soundTried_ = presented_ = false;
     canvas_.Detach();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -136,7 +133,6 @@ void TSdlPlatform::Close() {
     window_ = nullptr;
     if (videoUp_ || SDL_WasInit(SDL_INIT_AUDIO)) SDL_Quit();
     videoUp_ = false;
-    audioUp_ = false;
 }
 
 TImageId TSdlPlatform::LoadImage(const std::string& path, std::string& error) {
@@ -198,6 +194,7 @@ void TSdlPlatform::ShowPicture(const TPicture& picture) {
     }
     shown_ = picture;
     stale_ = false;
+    presented_ = true;
 }
 
 // The canvas draws straight into the pixels of an X11 or Windows window's
@@ -251,6 +248,14 @@ void TSdlPlatform::Present() {
     pacer_.WaitForBeat(changed);
     if (changed) ShowPicture(frame_);
     input_.EndFrame();
+    // The music's share of the frame, after its present: the sound starts
+    // once the first frame is shown, and without a decoding thread a slice
+    // more of the piece is decoded here (a quarter of a second of it, some
+    // fifteen times the pace it plays at).
+    if (music_ && musicWanted_) {
+        if (!decoder_.joinable()) music_->DecodeSome(size_t(music_->Rate()) / 4);
+        if (presented_ && !soundTried_) StartSound();
+    }
 }
 
 // Every frame is drawn from a cleared buffer: what the frame holds is the
@@ -385,77 +390,133 @@ void TSdlPlatform::MousePosition(int& x, int& y) {
 uint32_t TSdlPlatform::Milliseconds() { return uint32_t(SteadyNanoseconds() / 1'000'000); }
 void TSdlPlatform::Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
+// SDL's audio thread: the decoded part of the music, from where it stopped
+// last time, back to the start once the whole piece is decoded and played.
+// Should playback ever catch up with the decode, the rest of this buffer is
+// silence and playback resumes at the same frame, so what plays is always
+// the decode in order, nothing skipped.
 void TSdlPlatform::FillAudio(void* self, Uint8* stream, int length) {
     auto* p = static_cast<TSdlPlatform*>(self);
+    const TMusicDecoder& music = *p->music_;
+    const size_t channels = size_t(music.Channels());
     auto* out = reinterpret_cast<int16_t*>(stream);
-    size_t count = size_t(length) / sizeof(int16_t);
-    const std::vector<int16_t>& pcm = p->music_.samples;
-    while (count > 0) {
-        const size_t n = std::min(count, pcm.size() - p->musicPos_);
-        std::memcpy(out, pcm.data() + p->musicPos_, n * sizeof(int16_t));
-        out += n;
-        count -= n;
-        p->musicPos_ += n;
-        if (p->musicPos_ == pcm.size()) p->musicPos_ = 0; // loop for ever
+    size_t frames = size_t(length) / (sizeof(int16_t) * channels);
+    while (frames > 0) {
+        // Done first: once it reads true, the count read after it is the final one.
+        const bool whole = music.Done();
+        const size_t decoded = music.DecodedFrames();
+        if (p->playFrame_ < decoded) {
+            const size_t n = std::min(frames, decoded - p->playFrame_);
+            std::memcpy(out, music.Samples() + p->playFrame_ * channels, n * channels * sizeof(int16_t));
+            out += n * channels;
+            frames -= n;
+            p->playFrame_ += n;
+        } else if (whole && decoded > 0) {
+            p->playFrame_ = 0; // loop for ever, with no gap
+        } else {
+            std::memset(out, 0, frames * channels * sizeof(int16_t));
+            return;
+        }
+    }
+}
+
+// The decoding thread: opens and checks the file (when open is true; its
+// outcome goes to StartMusic), then decodes the piece to its end, a slice at
+// a time so that Close can stop it between two.
+void TSdlPlatform::DecodeMusic(const std::string& path, bool open) {
+    if (open) {
+        bool ok = false;
+        std::string error;
+        try {
+            ok = music_->OpenFile(path, error);
+        } catch (const std::bad_alloc&) { // nothing may leave a thread
+            error = "not enough memory for the music";
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        {
+            std::lock_guard<std::mutex> lock(checkMutex_);
+            checking_ = false;
+            checkedOk_ = ok;
+            checkError_ = error;
+        }
+        checkDone_.notify_all();
+        if (!ok) return;
+    }
+    // A second of 48 kHz sound is about a millisecond's work.
+    constexpr size_t kSliceFrames = 32768;
+    while (!stopDecoding_.load(std::memory_order_relaxed) && music_->DecodeSome(kSliceFrames)) {
     }
 }
 
 void TSdlPlatform::PrepareMusic(const std::string& path) {
-    if (decoder_.joinable()) return;
-    decodedPath_ = path;
+    if (music_) return;
+    music_ = std::make_unique<TMusicDecoder>();
+    musicPath_ = path;
+    checking_ = true;
     try {
-        decoder_ = std::thread([this, path] {
-            try {
-                decoded_ = LoadOggFile(path, music_, decodeError_);
-            } catch (const std::bad_alloc&) { // nothing may leave a thread
-                decoded_ = false;
-                decodeError_ = "not enough memory for the music";
-            } catch (const std::exception& e) {
-                decoded_ = false;
-                decodeError_ = e.what();
-            }
-        });
+        decoder_ = std::thread([this, path] { DecodeMusic(path, true); });
     } catch (const std::system_error&) {
-        decodedPath_.clear(); // no thread to be had: StartMusic decodes
-        return;
+        // No thread to be had: StartMusic opens the file itself.
+        checking_ = false;
+        music_.reset();
+        musicPath_.clear();
     }
-    // Reaching the sound server can take as long as the decode's first
-    // part; it is done meanwhile too. The device opens once the music's
-    // rate and channels are known.
-    audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
-    bool loaded = false;
-    if (decoder_.joinable()) {
-        decoder_.join();
-        if (decodedPath_ == path) {
-            loaded = decoded_;
-            error = decodeError_;
-        } else {
-            loaded = LoadOggFile(path, music_, error);
+    if (music_ && musicPath_ == path && decoder_.joinable()) {
+        // Prepared: only the check is awaited, never the decode.
+        std::unique_lock<std::mutex> lock(checkMutex_);
+        checkDone_.wait(lock, [this] { return !checking_; });
+        if (!checkedOk_) {
+            error = checkError_;
+            return false;
         }
     } else {
-        loaded = LoadOggFile(path, music_, error);
+        if (decoder_.joinable()) { // prepared with another file
+            stopDecoding_.store(true, std::memory_order_relaxed);
+            decoder_.join();
+            stopDecoding_.store(false, std::memory_order_relaxed);
+        }
+        music_ = std::make_unique<TMusicDecoder>();
+        musicPath_ = path;
+        if (!music_->OpenFile(path, error)) {
+            music_.reset();
+            return false;
+        }
+        try {
+            decoder_ = std::thread([this, path] { DecodeMusic(path, false); });
+        } catch (const std::system_error&) {
+            // The frame loop decodes it then (see Present).
+        }
     }
-    if (!loaded) return false;
-    // No sound device is no reason to stop: the game then runs silently.
-    StartAudio();
+    musicWanted_ = true;
     return true;
 }
 
-bool TSdlPlatform::StartAudio() {
-    if (!audioUp_) audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!audioUp_) return false;
+// Called after a present once the first frame is on screen, until it has
+// opened the sound device or found there is none. The device opens once the
+// decoded part is two seconds ahead (or is the whole piece), so that playback
+// starting now never catches up with the decode.
+void TSdlPlatform::StartSound() {
+    constexpr size_t kLeadSeconds = 2;
+    const bool whole = music_->Done();
+    const size_t decoded = music_->DecodedFrames();
+    if (!whole && decoded < kLeadSeconds * size_t(music_->Rate())) return;
+    soundTried_ = true;
+    if (decoded == 0) return; // no sound in it after all: the game runs silently
+    // No sound device is no reason to stop: the game then runs silently.
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
-    want.freq = music_.rate;
-    want.format = AUDIO_S16LSB;
-    want.channels = Uint8(music_.channels);
+    want.freq = music_->Rate();
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(music_->Channels());
     want.samples = 4096;
     want.callback = &TSdlPlatform::FillAudio;
     want.userdata = this;
     SDL_AudioSpec have{};
+    playFrame_ = 0;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
-    return audio_ != 0;
 }

@@ -7,7 +7,10 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/KeyStates.h"
@@ -66,14 +69,14 @@ protected:
     bool DrawPicture(const TPicture& picture);
     void ShowPicture(const TPicture& picture);
     void EndStepInput() { input_.EndFrame(); }
-    // The window's input as the game reads it: the focus went or came.
-    void FocusChanged() { input_.FocusChanged(); }
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
-    // Opens the sound device for music_ and starts it; false (and a silent
-    // game) when there is no device.
-    bool StartAudio();
-    TPcm music_;
+    // Opens the sound device once enough of the music is decoded (see the
+    // music's members below).
+    void StartSound();
+    std::unique_ptr<TMusicDecoder> music_;
+    bool musicWanted_ = false; // StartMusic succeeded: the sound starts after the first present
+    bool soundTried_ = false;  // StartSound has opened the device, or found it cannot
 
 private:
     bool DrawIntoWindowSurface(std::string& error);
@@ -84,6 +87,7 @@ private:
     void LearnKeycodes();
     void TakeKey(const SDL_KeyboardEvent& key);
     void TakeX11(const SDL_SysWMmsg* msg);
+    void DecodeMusic(const std::string& path, bool open);
     static void FillAudio(void* self, Uint8* stream, int length);
 
     std::string title_;
@@ -113,12 +117,23 @@ private:
     unsigned lastKeycode_ = 0;    // X keycode of the key message just seen
     std::array<unsigned, size_t(TKey::Count)> keycodes_{}; // X keycodes of the TKeys
 
-    SDL_AudioDeviceID audio_ = 0;
-    bool audioUp_ = false; // SDL's audio subsystem started
-    // The music decoded on a thread of its own while the window opens and
-    // the images load: its path, outcome and error.
+    // The music, decoded in one pass a slice at a time (TMusicDecoder) by a
+    // thread of its own, which also reads and checks the file: PrepareMusic
+    // starts it while the window opens and the images load, StartMusic
+    // waits for the check only. The sound device is opened on the frame
+    // thread once the first frame is on screen (SDL's own audio threads
+    // then start while no other thread of ours calls SDL), and plays once
+    // the decoded part is well ahead of it. With no thread to be had, the
+    // frame loop decodes a slice after each present instead. (music_,
+    // musicWanted_ and soundTried_ are above, for the browser's platform.)
     std::thread decoder_;
-    std::string decodedPath_, decodeError_;
-    bool decoded_ = false;
-    size_t musicPos_ = 0; // next sample to play, touched only by the audio thread
+    std::atomic<bool> stopDecoding_{false};
+    std::mutex checkMutex_;
+    std::condition_variable checkDone_;
+    bool checking_ = false; // the thread has not finished opening the file (guarded by checkMutex_)
+    bool checkedOk_ = false;
+    std::string musicPath_, checkError_;
+    bool presented_ = false;   // the first frame is on screen
+    SDL_AudioDeviceID audio_ = 0;
+    size_t playFrame_ = 0; // next frame to play, touched only by the audio thread
 };

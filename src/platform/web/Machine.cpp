@@ -8,3 +8,8 @@
 // pixel for pixel, and it costs this game a few milliseconds a frame, while
 // WebGL may be emulated on the processor or missing altogether.
 bool HasGraphicsProcessor() { return false; }
+
+// The page's canvas is the only window there is.
+std::string DesktopVideoDrivers() { return "emscripten"; }
+
+std::string NoWindowReason(const std::string& sdlError) { return "the page's canvas cannot be drawn on (" + sdlError + ")"; }

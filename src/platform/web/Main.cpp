@@ -2,12 +2,9 @@
 // SPDX-License-Identifier: MIT
 // ZEP in a web page: the game starts as on the desktop, then the browser's
 // animation frames run it (WebPlatform.h) after main has returned.
-#include <cstdio>
-
 #include "game/Game.h"
 #include "game/StartUp.h"
 #include "platform/Process.h"
-#include "platform/web/Page.h"
 #include "platform/web/WebPlatform.h"
 
 int main() {
@@ -17,8 +14,7 @@ int main() {
     std::string error;
     const std::string folder = ProgramFolder(error);
     if (folder.empty() || !StartUp(*game, *platform, folder, error)) {
-        std::fprintf(stderr, "zep: %s\n", error.c_str());
-        PageStartFailed(error);
+        ReportStartUpError(error);
         return 1;
     }
     platform->RunSteps([game, platform] {

@@ -4,25 +4,22 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <ctime>
 
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/SoundFile.h"
 #include "platform/web/Page.h"
 #include "platform/web/PageKeys.h"
 
 namespace {
 
-constexpr size_t kMaxMusicBytes = 64 * 1024 * 1024; // as the desktop game's loader allows
+// The music's decode takes what an animation frame leaves of this, and at
+// least kMusicSlice frames of sound each frame: a few milliseconds of work,
+// some fifty times the pace the music plays at.
+constexpr int64_t kFrameWork = 6'000'000; // ns
+constexpr size_t kMusicSlice = 2048;
 
 } // namespace
-
-TWebPlatform::TWebPlatform() {
-    // The page's canvas is the only window there is.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "emscripten");
-}
 
 bool TWebPlatform::OpenWindow(int width, int height, std::string& error) {
     if (!TSdlPlatform::OpenWindow(width, height, error)) return false;
@@ -68,10 +65,17 @@ uint32_t TWebPlatform::Milliseconds() {
     return uint32_t(steady + clockOffset_);
 }
 
-// The music is read now, so a missing or unreadable file stops the game as
-// on the desktop; it is decoded once the first picture is on the screen.
+// The music is read and checked now, so a file the game cannot play stops
+// it as on the desktop; it is decoded after each frame once the first
+// picture is on the screen (AfterFrame).
 bool TWebPlatform::StartMusic(const std::string& path, std::string& error) {
-    return ReadWholeFile(path, kMaxMusicBytes, ogg_, error);
+    music_ = std::make_unique<TMusicDecoder>();
+    if (!music_->OpenFile(path, error)) {
+        music_.reset();
+        return false;
+    }
+    musicWanted_ = true;
+    return true;
 }
 
 void TWebPlatform::RunSteps(std::function<bool()> step) {
@@ -117,23 +121,17 @@ void TWebPlatform::RunAnimationFrame() {
         pictureDue_ = false;
         painted_ = painted_ || painted;
     }
-    AfterFrame(shownBefore);
+    AfterFrame(start, shownBefore);
     PageFrameDone(steps, double(SteadyNanoseconds() - start) / 1e6, painted);
 }
 
-void TWebPlatform::AfterFrame(bool shownBefore) {
+void TWebPlatform::AfterFrame(int64_t start, bool shownBefore) {
     PageKeepSaved();
     // Not before the first picture is on the screen: the browser shows it
     // only once the frame that drew it is done.
-    if (!shownBefore) return;
-    if (!ogg_.empty() && !musicDecoded_) {
-        std::string error;
-        musicDecoded_ = DecodeOgg(ogg_.data(), ogg_.size(), music_, error);
-        if (!musicDecoded_) std::fprintf(stderr, "zep: main.ogg: %s; playing without music\n", error.c_str());
-        ogg_ = {};
-    }
-    if (musicDecoded_ && !audioStarted_ && PageUserActivated()) {
-        audioStarted_ = true;
-        StartAudio();
-    }
+    if (!shownBefore || !music_ || !musicWanted_) return;
+    do {
+        if (!music_->DecodeSome(kMusicSlice)) break;
+    } while (SteadyNanoseconds() - start < kFrameWork);
+    if (!soundTried_ && PageUserActivated()) StartSound();
 }

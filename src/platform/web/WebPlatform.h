@@ -9,10 +9,10 @@
 // are due (exactly 60 a second, whatever the display's rate), and the last
 // picture they presented is drawn and shown once, at the end of the frame.
 // The result card's 2.5 s is a time the frames wait out, taking no steps.
-// After each frame, the music goes on decoding (there are no threads) and
-// its sound starts once the player has clicked or pressed a key, as browsers
-// require; and the saved best scores go to the browser's storage when they
-// changed.
+// After each frame, the music goes on decoding in slices (there are no
+// threads) and its sound starts once the player has clicked or pressed a
+// key, as browsers require; and the saved best scores go to the browser's
+// storage when they changed.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,6 @@
 
 class TWebPlatform : public TSdlPlatform {
 public:
-    TWebPlatform();
-
     bool OpenWindow(int width, int height, std::string& error) override;
     void Close() override;
     void WaitForFrame() override {} // the browser's frames pace the steps
@@ -43,9 +41,10 @@ public:
 private:
     static void AnimationFrame(void* self);
     void RunAnimationFrame();
-    // Work that goes on beside the steps, once per animation frame
-    // (`shownBefore`: a picture was on the screen when the frame began).
-    void AfterFrame(bool shownBefore);
+    // Work that goes on beside the steps, once per animation frame: `start`
+    // is when the frame began, `shownBefore` whether a picture was on the
+    // screen then.
+    void AfterFrame(int64_t start, bool shownBefore);
 
     std::function<bool()> step_;
     TStepClock clock_;
@@ -57,9 +56,4 @@ private:
     bool painted_ = false; // a picture has been shown
     bool clockSet_ = false;
     int64_t clockOffset_ = 0; // Milliseconds() less the steady clock's
-
-    // The music: read at start-up, decoded once the first picture is shown,
-    // heard from the player's first click or key.
-    std::vector<uint8_t> ogg_;
-    bool musicDecoded_ = false, audioStarted_ = false;
 };
