@@ -7,8 +7,9 @@
 # make windows cross-builds the game for 64-bit Windows (build-windows/) and
 #            leaves its zip and installer in dist/
 # make test-tsan  the threaded tests and 200 starts of the game under ThreadSanitizer
+# make web   builds the game for web browsers into dist/zep-<version>-web.zip
 .PHONY: all game build run test test-default test-asan test-tsan test-fuzz test-deb bench deb clean windows \
-	test-windows
+	test-windows web test-web
 
 # Build and test jobs follow the machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -53,10 +54,17 @@ test-windows: build windows
 	ctest --preset windows --parallel $(JOBS)
 	@grep -h '^ok: replay:\|^start-up to window' build-windows/Testing/Temporary/LastTest.log || true
 
-test: test-default test-asan test-fuzz test-deb test-windows
+# The browser build: the same games replayed by the native runner and the
+# runner built for node, then the page in headless Chromium.
+test-web: build web
+	/usr/bin/python3 tests/web/replays.py build build-web
+	/usr/bin/python3 tests/web/page_test.py build build-web
 
-bench: build
+test: test-default test-asan test-fuzz test-deb test-windows test-web
+
+bench: build web
 	./bench/run
+	./bench/web build-web
 
 deb:
 	./scripts/build-deb
@@ -72,5 +80,16 @@ windows:
 	cmake --build --preset windows --parallel $(JOBS)
 	cmake --build --preset windows --target windows-dist
 
+# The static libraries for Emscripten come from scripts/port-deps (minutes
+# the first time, then cached); the assets from the native generator.
+web:
+	@[ -f build/CMakeCache.txt ] || cmake --preset game
+	cmake --build build --target zep-gen-assets --parallel $(JOBS)
+	prefix=$$(./scripts/port-deps web) && prefix=$$(echo "$$prefix" | tail -n 1) && \
+	cmake --preset web -DZEP_PORT_PREFIX="$$prefix" -DZEP_ASSET_GENERATOR=$(CURDIR)/build/zep-gen-assets
+	cmake --build --preset web --parallel $(JOBS)
+	mkdir -p dist
+	cp build-web/zep-*-web.zip dist/
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-deb build-windows dist
+	rm -rf build build-asan build-tsan build-fuzz build-deb build-windows build-web dist

@@ -7,16 +7,21 @@
 // for key and mouse states, presents, reads a millisecond clock and sleeps.
 // Two backends implement it, both in sdl/: the real SDL window (SdlPlatform)
 // and a headless one that draws into memory with scripted input
-// (HeadlessPlatform).
+// (HeadlessPlatform); in the browser, web/WebPlatform is the SDL window
+// driven by the page's animation frames.
 //
 // Where things live: this folder holds what is the same on every system (this
 // contract, the PNG and Ogg Vorbis decoders, the software drawing, the font,
 // the key states, the pacer) and the headers of the operating-system services
 // (Files.h, Process.h, Clock.h, Machine.h); posix/ and win32/ implement those
-// services, one file per service, and the build picks the folder.
+// services, one file per service, and the build picks the folder. web/ is
+// the browser's: its own services where the page differs, posix/ ones where
+// they fit (the build lists them).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Keys the game asks about. Letters are the letters the active keyboard
@@ -89,6 +94,22 @@ public:
     // --- Time and sound ----------------------------------------------------
     virtual uint32_t Milliseconds() = 0;
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // Keeps the picture just presented on screen for `milliseconds` before
+    // the game goes on (the end-of-game card): no step runs, no input is
+    // taken and nothing new is shown meanwhile; keys still held when it ends
+    // are seen by the next queries. Where the program may block, it sleeps,
+    // waking every `slice` milliseconds (and at the end) to call meanwhile()
+    // (work that must go on, as a save waiting for its turn). A platform that
+    // must not block (the browser's page) returns at once and holds back the
+    // steps and the picture that follow instead, without calling meanwhile:
+    // the steps after the hold do that work.
+    virtual void HoldPicture(uint32_t milliseconds, uint32_t slice, const std::function<void()>& meanwhile) {
+        const uint32_t start = Milliseconds();
+        for (uint32_t shown = 0; shown < milliseconds; shown = Milliseconds() - start) {
+            Sleep(std::min(milliseconds - shown, slice));
+            meanwhile();
+        }
+    }
     // Checks an Ogg Vorbis file and has it play looping for ever: false and
     // error when the file cannot be played (every such file is found here,
     // before the first frame). The piece is decoded in one pass alongside

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 // The end of a game: a win goes into the best scores and the file, then the
 // result card (black on white) stays for 2.5 seconds before the menu.
-#include <algorithm>
-
 #include "game/Game.h"
 #include "records/HighScores.h"
 #include "screens/Screens.h"
@@ -35,11 +33,10 @@ void EndGame(TGame& game, TPlatform& platform) {
     // Nothing is read or drawn while the card shows; keys still held when it
     // ends are seen by the next frame's queries. A save waiting for another
     // process's lock goes on being tried meanwhile, in steps of its retry.
-    const uint32_t start = platform.Milliseconds();
-    for (uint32_t shown = 0; shown < kCardMilliseconds; shown = platform.Milliseconds() - start) {
-        platform.Sleep(std::min(kCardMilliseconds - shown, kScoreSaveRetryMilliseconds));
-        KeepSavingHighScores(game, platform.Milliseconds());
-    }
+    // (The platform decides how it waits: the desktop sleeps, the browser's
+    // page holds its frames back and the frames after it try the save.)
+    platform.HoldPicture(kCardMilliseconds, kScoreSaveRetryMilliseconds,
+                         [&] { KeepSavingHighScores(game, platform.Milliseconds()); });
     // The one frame between the card and the menu starts from black.
     platform.Clear();
     game.screenMode = 0;

@@ -97,6 +97,10 @@ bool TSdlPlatform::OpenWindow(int width, int height, std::string& error) {
     }
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (software_ && !DrawIntoWindowSurface(error)) {
+        Close();
+        return false;
+    }
     // The X server's own focus and keymap messages (see TakeX11). No text
     // entry: keys are states, and composing text for each press (an input
     // method round trip) only delays them.
@@ -121,6 +125,8 @@ void TSdlPlatform::Close() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     software_ = false;
+    if (offscreen_) SDL_FreeSurface(offscreen_);
+    offscreen_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoUp_ || SDL_WasInit(SDL_INIT_AUDIO)) SDL_Quit();
@@ -149,12 +155,12 @@ void TSdlPlatform::FillEllipse(double x, double y, double w, double h) {
     Record({TDrawCommand::TKind::Ellipse, {}, 0, x, y, w, h, {}});
 }
 
-void TSdlPlatform::Replay() {
+void TSdlPlatform::Replay(const TPicture& picture) {
     // The software renderer draws into the window's surface, which SDL makes
     // anew when the window changes size; the canvas draws there directly.
-    if (software_) canvas_.SetTarget(SDL_GetWindowSurface(window_));
+    if (software_) canvas_.SetTarget(offscreen_ ? offscreen_ : SDL_GetWindowSurface(window_));
     canvas_.Clear();
-    for (const TDrawCommand& c : frame_) {
+    for (const TDrawCommand& c : picture) {
         switch (c.kind) {
         case TDrawCommand::TKind::Image: canvas_.DrawImage(c.state, c.image, c.x, c.y); break;
         case TDrawCommand::TKind::Text: canvas_.DrawText(c.state, c.x, c.y, c.text); break;
@@ -170,23 +176,75 @@ void TSdlPlatform::WaitForFrame() {
     if (renderer_) pacer_.WaitForFrame();
 }
 
+bool TSdlPlatform::DrawPicture(const TPicture& picture) {
+    if (!renderer_ || (!stale_ && picture == shown_)) return false;
+    Replay(picture);
+    SDL_RenderFlush(renderer_);
+    return true;
+}
+
+void TSdlPlatform::ShowPicture(const TPicture& picture) {
+    if (offscreen_) {
+        CopyToWindow();
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_RenderPresent(renderer_);
+    }
+    shown_ = picture;
+    stale_ = false;
+    presented_ = true;
+}
+
+// The canvas draws straight into the pixels of an X11 or Windows window's
+// framebuffer (ARGB8888 or RGB888). The browser's canvas holds its bytes R,
+// G, B and then alpha or nothing (ABGR8888, BGR888), which would leave every
+// draw call to SDL's generic blitters, slower and, where images blend,
+// rounded otherwise than the desktop's pictures: there the picture is drawn
+// into a surface of the desktop's order and copied over at each present.
+bool TSdlPlatform::DrawIntoWindowSurface(std::string& error) {
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) {
+        error = SDL_GetError();
+        return false;
+    }
+    const Uint32 format = window->format->format;
+    if (format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_BGR888) return true;
+    offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = offscreen_ ? SDL_CreateSoftwareRenderer(offscreen_) : nullptr;
+    if (!renderer) {
+        error = SDL_GetError();
+        return false;
+    }
+    canvas_.Detach();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = renderer;
+    return canvas_.Attach(renderer_, error);
+}
+
+// The offscreen picture into the window's framebuffer of the other order:
+// red and blue change places, every pixel opaque.
+void TSdlPlatform::CopyToWindow() {
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window || window->w != offscreen_->w || window->h != offscreen_->h) return;
+    for (int y = 0; y < window->h; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(offscreen_->pixels) +
+                                                             size_t(y) * size_t(offscreen_->pitch));
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(window->pixels) + size_t(y) * size_t(window->pitch));
+        for (int x = 0; x < window->w; ++x) {
+            const uint32_t p = from[x];
+            to[x] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+        }
+    }
+}
+
 void TSdlPlatform::Present() {
     if (!renderer_) return;
     // Draw first, then wait for the beat, so the present itself lands on it
     // whatever the drawing cost. (Vsync alone would not hold 60 steps a
     // second: Xvfb has none, and a 144 Hz display would run the game fast.)
-    const bool changed = stale_ || frame_ != shown_;
-    if (changed) {
-        Replay();
-        SDL_RenderFlush(renderer_);
-    }
+    const bool changed = DrawPicture(frame_);
     pacer_.WaitForBeat(changed);
-    if (changed) {
-        SDL_RenderPresent(renderer_);
-        shown_ = frame_;
-        stale_ = false;
-        presented_ = true;
-    }
+    if (changed) ShowPicture(frame_);
     input_.EndFrame();
     // The music's share of the frame, after its present: the sound starts
     // once the first frame is shown, and without a decoding thread a slice

@@ -46,7 +46,7 @@ public:
     bool StartMusic(const std::string& path, std::string& error) override;
     void PrepareMusic(const std::string& path) override;
 
-private:
+protected:
     // One draw call of the frame being built, with the state it was made in.
     struct TDrawCommand {
         enum class TKind : uint8_t { Image, Text, Rect, Ellipse } kind = TKind::Rect;
@@ -56,29 +56,52 @@ private:
         std::string text;
         bool operator==(const TDrawCommand&) const = default;
     };
+    // A whole picture: the draw calls of one frame, in order.
+    using TPicture = std::vector<TDrawCommand>;
 
+    // For a platform that paces the steps another way (the browser's page):
+    // the picture being built since the last Clear; drawing a picture into
+    // the back buffer unless it is the one on screen (true when it drew);
+    // showing what was drawn; and ending a step's input (taps it has seen
+    // are spent), as Present does.
+    const TPicture& Building() const { return frame_; }
+    bool DrawPicture(const TPicture& picture);
+    void ShowPicture(const TPicture& picture);
+    void EndStepInput() { input_.EndFrame(); }
+    SDL_Window* Window() const { return window_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+    // Opens the sound device once enough of the music is decoded (see the
+    // music's members below).
+    void StartSound();
+    std::unique_ptr<TMusicDecoder> music_;
+    bool musicWanted_ = false; // StartMusic succeeded: the sound starts after the first present
+    bool soundTried_ = false;  // StartSound has opened the device, or found it cannot
+
+private:
+    bool DrawIntoWindowSurface(std::string& error);
+    void CopyToWindow();
     void Record(TDrawCommand command);
-    void Replay();
+    void Replay(const TPicture& picture);
     void PumpEvents();
     void LearnKeycodes();
     void TakeKey(const SDL_KeyboardEvent& key);
     void TakeX11(const SDL_SysWMmsg* msg);
     void DecodeMusic(const std::string& path, bool open);
     void StopDecoding();
-    void StartSound();
     static void FillAudio(void* self, Uint8* stream, int length);
 
     std::string title_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool software_ = false; // SDL's software renderer, drawing into the window's surface
+    SDL_Surface* offscreen_ = nullptr; // or into this, copied to a window surface of another pixel order
     TSdlCanvas canvas_;
     TPacer pacer_;
     bool videoUp_ = false;
     // Draw calls since the last clear, and those of the picture on screen. A
     // frame identical to the one shown is neither drawn nor presented again:
     // the idle menu then costs next to nothing.
-    std::vector<TDrawCommand> frame_, shown_;
+    TPicture frame_, shown_;
     bool stale_ = true; // the window needs drawing whatever the frame holds
 
     // The keys (by TKey) and the left button (kButtonSlot) as the game reads
@@ -103,8 +126,8 @@ private:
     // first present too (SDL's own audio threads then start while no other
     // thread of ours calls SDL), and plays once the decoded part is well
     // ahead of it. With no thread to be had, the frame loop decodes a slice
-    // after each present instead.
-    std::unique_ptr<TMusicDecoder> music_;
+    // after each present instead. (music_, musicWanted_ and soundTried_ are
+    // above, for the browser's platform.)
     std::thread decoder_;
     std::mutex musicMutex_; // guards the four below
     std::condition_variable musicChanged_;
@@ -114,8 +137,6 @@ private:
     bool checkedOk_ = false;
     std::string musicPath_, checkError_;
     bool decodeFreedSent_ = false; // decodeFreed_ set (frame thread only)
-    bool musicWanted_ = false; // StartMusic succeeded: the sound starts after the first present
-    bool soundTried_ = false;  // StartSound has opened the device, or found it cannot
     bool presented_ = false;   // the first frame is on screen
     SDL_AudioDeviceID audio_ = 0;
     size_t playFrame_ = 0; // next frame to play, touched only by the audio thread
