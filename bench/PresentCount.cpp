@@ -21,8 +21,8 @@
 //   start-up milestones, each the first time it is reached (0: not yet):
 //   [6] video up (SDL_InitSubSystem)  [7] window made  [8] renderer made
 //   [9] first image begun (png_create_read_struct)
-//   [10] music decode begun (ov_open_callbacks)  [11] ended (ov_clear)
-//   [12] sound device open
+//   [10] music file opened by vorbisfile (ov_open_callbacks)
+//   [11] music wholly decoded (ov_clear)   [12] sound device open
 // and from byte 256, the renderer that drew the first present as SDL names
 // it (with the OpenGL driver's own name for OpenGL, and ", X11 framebuffer"
 // for the software renderer when it draws into the window's plain surface),

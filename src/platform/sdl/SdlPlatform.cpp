@@ -117,12 +117,10 @@ void TSdlPlatform::Close() {
         SDL_CloseAudioDevice(audio_);
         audio_ = 0;
     }
-    stopDecoding_.store(true, std::memory_order_relaxed);
-    if (decoder_.joinable()) decoder_.join();
-    stopDecoding_.store(false, std::memory_order_relaxed);
+    StopDecoding();
     music_.reset();
     musicPath_.clear();
-    musicWanted_ = soundTried_ = presented_ = false;
+    musicWanted_ = soundTried_ = presented_ = decodeFreedSent_ = false;
     canvas_.Detach();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -252,9 +250,18 @@ void TSdlPlatform::Present() {
     // once the first frame is shown, and without a decoding thread a slice
     // more of the piece is decoded here (a quarter of a second of it, some
     // fifteen times the pace it plays at).
-    if (music_ && musicWanted_) {
-        if (!decoder_.joinable()) music_->DecodeSome(size_t(music_->Rate()) / 4);
-        if (presented_ && !soundTried_) StartSound();
+    if (music_ && musicWanted_ && presented_) {
+        if (!decoder_.joinable()) {
+            music_->DecodeSome(size_t(music_->Rate()) / 4);
+        } else if (!decodeFreedSent_) {
+            {
+                std::lock_guard<std::mutex> lock(musicMutex_);
+                decodeFreed_ = true;
+            }
+            musicChanged_.notify_all();
+            decodeFreedSent_ = true;
+        }
+        if (!soundTried_) StartSound();
     }
 }
 
@@ -435,18 +442,34 @@ void TSdlPlatform::DecodeMusic(const std::string& path, bool open) {
             error = e.what();
         }
         {
-            std::lock_guard<std::mutex> lock(checkMutex_);
+            std::lock_guard<std::mutex> lock(musicMutex_);
             checking_ = false;
             checkedOk_ = ok;
             checkError_ = error;
         }
-        checkDone_.notify_all();
+        musicChanged_.notify_all();
         if (!ok) return;
     }
     // A second of 48 kHz sound is about a millisecond's work.
     constexpr size_t kSliceFrames = 32768;
-    while (!stopDecoding_.load(std::memory_order_relaxed) && music_->DecodeSome(kSliceFrames)) {
+    do {
+        std::unique_lock<std::mutex> lock(musicMutex_);
+        musicChanged_.wait(lock, [this] { return decodeFreed_ || stopDecoding_; });
+        if (stopDecoding_) return;
+    } while (music_->DecodeSome(kSliceFrames));
+}
+
+// Stops the decoding thread between two slices, and waits for it.
+void TSdlPlatform::StopDecoding() {
+    if (!decoder_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(musicMutex_);
+        stopDecoding_ = true;
     }
+    musicChanged_.notify_all();
+    decoder_.join();
+    std::lock_guard<std::mutex> lock(musicMutex_);
+    stopDecoding_ = decodeFreed_ = false;
 }
 
 void TSdlPlatform::PrepareMusic(const std::string& path) {
@@ -467,18 +490,14 @@ void TSdlPlatform::PrepareMusic(const std::string& path) {
 bool TSdlPlatform::StartMusic(const std::string& path, std::string& error) {
     if (music_ && musicPath_ == path && decoder_.joinable()) {
         // Prepared: only the check is awaited, never the decode.
-        std::unique_lock<std::mutex> lock(checkMutex_);
-        checkDone_.wait(lock, [this] { return !checking_; });
+        std::unique_lock<std::mutex> lock(musicMutex_);
+        musicChanged_.wait(lock, [this] { return !checking_; });
         if (!checkedOk_) {
             error = checkError_;
             return false;
         }
     } else {
-        if (decoder_.joinable()) { // prepared with another file
-            stopDecoding_.store(true, std::memory_order_relaxed);
-            decoder_.join();
-            stopDecoding_.store(false, std::memory_order_relaxed);
-        }
+        StopDecoding(); // prepared with another file
         music_ = std::make_unique<TMusicDecoder>();
         musicPath_ = path;
         if (!music_->OpenFile(path, error)) {

@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -88,6 +87,7 @@ private:
     void TakeKey(const SDL_KeyboardEvent& key);
     void TakeX11(const SDL_SysWMmsg* msg);
     void DecodeMusic(const std::string& path, bool open);
+    void StopDecoding();
     static void FillAudio(void* self, Uint8* stream, int length);
 
     std::string title_;
@@ -120,19 +120,23 @@ private:
     // The music, decoded in one pass a slice at a time (TMusicDecoder) by a
     // thread of its own, which also reads and checks the file: PrepareMusic
     // starts it while the window opens and the images load, StartMusic
-    // waits for the check only. The sound device is opened on the frame
-    // thread once the first frame is on screen (SDL's own audio threads
-    // then start while no other thread of ours calls SDL), and plays once
-    // the decoded part is well ahead of it. With no thread to be had, the
-    // frame loop decodes a slice after each present instead. (music_,
-    // musicWanted_ and soundTried_ are above, for the browser's platform.)
+    // waits for the check only, and the decode itself begins once the first
+    // frame is on screen, so that it takes no processor time from the
+    // start-up. The sound device is opened on the frame thread after that
+    // first present too (SDL's own audio threads then start while no other
+    // thread of ours calls SDL), and plays once the decoded part is well
+    // ahead of it. With no thread to be had, the frame loop decodes a slice
+    // after each present instead. (music_, musicWanted_ and soundTried_ are
+    // above, for the browser's platform.)
     std::thread decoder_;
-    std::atomic<bool> stopDecoding_{false};
-    std::mutex checkMutex_;
-    std::condition_variable checkDone_;
-    bool checking_ = false; // the thread has not finished opening the file (guarded by checkMutex_)
+    std::mutex musicMutex_; // guards the four below
+    std::condition_variable musicChanged_;
+    bool checking_ = false;     // the thread has not finished opening the file
+    bool decodeFreed_ = false;  // the first frame is on screen: decode
+    bool stopDecoding_ = false; // Close: stop between two slices
     bool checkedOk_ = false;
     std::string musicPath_, checkError_;
+    bool decodeFreedSent_ = false; // decodeFreed_ set (frame thread only)
     bool presented_ = false;   // the first frame is on screen
     SDL_AudioDeviceID audio_ = 0;
     size_t playFrame_ = 0; // next frame to play, touched only by the audio thread
