@@ -72,11 +72,18 @@ rw_ok "START GAME: the board and the HUD"
 
 # The board stands still until a key is pressed; then it moves under the
 # figure (compared away from the figure, its sparks and the HUD).
-sleep 0.5
-still=$(rw_shot still-1) && sleep 0.3 && still2=$(rw_shot still-2) || exit 1
+# A shot taken while Wine copies a picture to the X server can catch half of
+# it (seen on a loaded machine), so a pair that differs is taken again: a
+# board that really moves differs in every pair.
 board=300x200+0+60
-n=$(rw_count_differences "$still" "$still2" $board)
-[ "$n" = 0 ] || rw_fail "the board moved by itself ($n pixels)"
+for try in 1 2 3; do
+    sleep 0.5
+    still=$(rw_shot still-1) && sleep 0.3 && still2=$(rw_shot still-2) || exit 1
+    n=$(rw_count_differences "$still" "$still2" $board)
+    [ "$n" = 0 ] && break
+    echo "note: the board differed by $n pixels between two shots (try $try)"
+done
+[ "$n" = 0 ] || rw_fail "the board moved by itself ($n pixels, in three pairs of shots)"
 rw_key s 0.15
 sleep 0.4
 moved=$(rw_shot moved) || exit 1
