@@ -185,8 +185,7 @@ bool TSdlPlatform::DrawPicture(const TPicture& picture) {
 
 void TSdlPlatform::ShowPicture(const TPicture& picture) {
     if (offscreen_) {
-        CopyToWindow();
-        SDL_UpdateWindowSurface(window_);
+        ShowOffscreen(*offscreen_);
     } else {
         SDL_RenderPresent(renderer_);
     }
@@ -221,20 +220,23 @@ bool TSdlPlatform::DrawIntoWindowSurface(std::string& error) {
     return canvas_.Attach(renderer_, error);
 }
 
-// The offscreen picture into the window's framebuffer of the other order:
-// red and blue change places, every pixel opaque.
-void TSdlPlatform::CopyToWindow() {
-    SDL_Surface* window = SDL_GetWindowSurface(window_);
-    if (!window || window->w != offscreen_->w || window->h != offscreen_->h) return;
-    for (int y = 0; y < window->h; ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(offscreen_->pixels) +
-                                                             size_t(y) * size_t(offscreen_->pitch));
-        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(window->pixels) + size_t(y) * size_t(window->pitch));
-        for (int x = 0; x < window->w; ++x) {
-            const uint32_t p = from[x];
-            to[x] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+void TSdlPlatform::CopySwapped(const SDL_Surface& from, uint32_t* to, int toPitch) {
+    for (int y = 0; y < from.h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from.pixels) + size_t(y) * size_t(from.pitch));
+        uint32_t* out = to + size_t(y) * size_t(toPitch);
+        for (int x = 0; x < from.w; ++x) {
+            const uint32_t p = row[x];
+            out[x] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
         }
     }
+}
+
+void TSdlPlatform::ShowOffscreen(const SDL_Surface& picture) {
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window || window->w != picture.w || window->h != picture.h) return;
+    CopySwapped(picture, static_cast<uint32_t*>(window->pixels), window->pitch / 4);
+    SDL_UpdateWindowSurface(window_);
 }
 
 void TSdlPlatform::Present() {

@@ -70,6 +70,12 @@ protected:
     void EndStepInput() { input_.EndFrame(); }
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
+    // The picture drawn off screen (ARGB8888, for a window of the other pixel
+    // order, see DrawIntoWindowSurface) put on the window: copied into the
+    // window's surface, red and blue swapped, every pixel opaque, and shown.
+    virtual void ShowOffscreen(const SDL_Surface& picture);
+    // That copy: from's pixels into to (toPitch pixels a row) in the other order.
+    static void CopySwapped(const SDL_Surface& from, uint32_t* to, int toPitch);
     // Opens the sound device once enough of the music is decoded (see the
     // music's members below).
     void StartSound();
@@ -79,7 +85,6 @@ protected:
 
 private:
     bool DrawIntoWindowSurface(std::string& error);
-    void CopyToWindow();
     void Record(TDrawCommand command);
     void Replay(const TPicture& picture);
     void PumpEvents();

@@ -9,6 +9,14 @@
 EM_JS(void, ZepFrameDone, (int steps, double workMs, int painted), {
     if (Module['zepPage']) Module['zepPage'].frameDone(steps, workMs, painted != 0);
 });
+// The pixels are read where they lie in the wasm's memory (no copy of ours).
+EM_JS(void, ZepPutPicture, (const void* pixels, int width, int height), {
+    var canvas = Module['canvas'];
+    var page = Module['zepPage'] || {};
+    if (!page.context || page.context.canvas !== canvas) page.context = canvas.getContext('2d');
+    page.context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                                            width, height), 0, 0);
+});
 EM_JS(void, ZepRenderer, (const char* name), {
     if (Module['zepPage']) Module['zepPage'].renderer(UTF8ToString(name));
 });
@@ -28,6 +36,7 @@ EM_JS(void, ZepKeepSaved, (), {
 });
 
 void PageFrameDone(int steps, double workMs, bool painted) { ZepFrameDone(steps, workMs, painted ? 1 : 0); }
+void PagePutPicture(const uint32_t* pixels, int width, int height) { ZepPutPicture(pixels, width, height); }
 void PageRenderer(const std::string& name) { ZepRenderer(name.c_str()); }
 void PageGameEnded() { ZepEnded(); }
 void PageStartFailed(const std::string& reason) { ZepFailed(reason.c_str()); }

@@ -46,6 +46,12 @@ void TWebPlatform::Present() {
     EndStepInput();
 }
 
+void TWebPlatform::ShowOffscreen(const SDL_Surface& picture) {
+    canvasPixels_.resize(size_t(picture.w) * size_t(picture.h));
+    CopySwapped(picture, canvasPixels_.data(), picture.w);
+    PagePutPicture(canvasPixels_.data(), picture.w, picture.h);
+}
+
 void TWebPlatform::HoldPicture(uint32_t milliseconds, uint32_t, const std::function<void()>&) {
     holdUntil_ = SteadyNanoseconds() + int64_t(milliseconds) * 1'000'000;
 }

@@ -38,6 +38,11 @@ public:
     // ended. Returns at once: the page keeps running it.
     void RunSteps(std::function<bool()> step);
 
+protected:
+    // Straight into the page's canvas (Page.h), not through SDL's window
+    // surface, whose copy to the canvas loops over every byte in JavaScript.
+    void ShowOffscreen(const SDL_Surface& picture) override;
+
 private:
     static void AnimationFrame(void* self);
     void RunAnimationFrame();
@@ -54,6 +59,7 @@ private:
     TPicture afterHold_;   // presented while the hold lasts, shown when it ends
     bool afterHoldDue_ = false;
     bool painted_ = false; // a picture has been shown
+    std::vector<uint32_t> canvasPixels_; // the picture as the canvas takes it: bytes R, G, B, A
     bool clockSet_ = false;
     int64_t clockOffset_ = 0; // Milliseconds() less the steady clock's
 };
