@@ -69,25 +69,26 @@ bench: build web
 deb:
 	./scripts/build-deb
 
-# The static libraries (scripts/port-deps, cached outside the tree), the
-# assets from this machine's generator (the Windows one's Vorbis encoder
-# rounds differently), then the Windows programs, zip and installer.
-windows:
+# A port's build: its static libraries (scripts/port-deps: minutes the first
+# time, then cached outside the tree), the assets from this machine's
+# generator (elsewhere the Vorbis encoder rounds differently), then the
+# port's own preset.
+define build-port
 	@[ -f build/CMakeCache.txt ] || cmake --preset game
 	cmake --build build --target zep-gen-assets --parallel $(JOBS)
-	prefix=$$(./scripts/port-deps windows) && prefix=$$(echo "$$prefix" | tail -n 1) && \
-	cmake --preset windows -DZEP_PORT_PREFIX="$$prefix" -DZEP_ASSET_GENERATOR=$(CURDIR)/build/zep-gen-assets
-	cmake --build --preset windows --parallel $(JOBS)
+	prefix=$$(./scripts/port-deps $(1)) && prefix=$$(echo "$$prefix" | tail -n 1) && \
+	cmake --preset $(1) -DZEP_PORT_PREFIX="$$prefix" -DZEP_ASSET_GENERATOR=$(CURDIR)/build/zep-gen-assets
+	cmake --build --preset $(1) --parallel $(JOBS)
+endef
+
+# The Windows programs, zip and installer.
+windows:
+	$(call build-port,windows)
 	cmake --build --preset windows --target windows-dist
 
-# The static libraries for Emscripten come from scripts/port-deps (minutes
-# the first time, then cached); the assets from the native generator.
+# The page and its package.
 web:
-	@[ -f build/CMakeCache.txt ] || cmake --preset game
-	cmake --build build --target zep-gen-assets --parallel $(JOBS)
-	prefix=$$(./scripts/port-deps web) && prefix=$$(echo "$$prefix" | tail -n 1) && \
-	cmake --preset web -DZEP_PORT_PREFIX="$$prefix" -DZEP_ASSET_GENERATOR=$(CURDIR)/build/zep-gen-assets
-	cmake --build --preset web --parallel $(JOBS)
+	$(call build-port,web)
 	mkdir -p dist
 	cp build-web/zep-*-web.zip dist/
 

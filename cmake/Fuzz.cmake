@@ -13,6 +13,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_library(zep-fuzz-loaders STATIC
     src/platform/ImageFile.cpp src/platform/SoundFile.cpp
     src/platform/Files.cpp src/platform/${ZEP_SYSTEM}/Files.cpp src/platform/${ZEP_SYSTEM}/DataFolder.cpp
+    src/platform/${ZEP_SYSTEM}/Folders.cpp
     src/records/HighScores.cpp)
   target_include_directories(zep-fuzz-loaders PUBLIC src)
   target_compile_options(zep-fuzz-loaders PUBLIC ${ZEP_FUZZ_COMPILE_FLAGS})

@@ -44,12 +44,6 @@ std::string ProgramFolder() {
     return ProgramFolder(ignored);
 }
 
-bool ChangeFolder(const std::string& folder, std::string& error) {
-    if (chdir(folder.c_str()) == 0) return true;
-    error = std::strerror(errno);
-    return false;
-}
-
 void ReportStartUpError(const std::string& message) {
     std::fprintf(stderr, "zep: %s\n", message.c_str());
 }

@@ -4,11 +4,7 @@
 // how a start-up that failed is told.
 #include "platform/Process.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/web/Folders.h"
 #include "platform/web/Page.h"
@@ -19,12 +15,6 @@ std::string ProgramFolder(std::string& error) {
 }
 
 std::string ProgramFolder() { return kPackageFolder; }
-
-bool ChangeFolder(const std::string& folder, std::string& error) {
-    if (chdir(folder.c_str()) == 0) return true;
-    error = std::strerror(errno);
-    return false;
-}
 
 // The line on the standard error stream (the browser's console), and on the
 // page in place of the game.
